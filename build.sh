@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# Builds and runs Zarvo on a Debian machine. Installs missing Debian packages first.
+#
+#   ./build.sh demo          build and run the demo (a window, or headless with a picture)
+#   ./build.sh test          build and run every test: the normal build, then the
+#                            AddressSanitizer/UndefinedBehaviorSanitizer build with the fuzzers
+#   ./build.sh test --quick  the normal build's tests only
+#   ./build.sh bench [args]  build and run the benchmarks (arguments go to zarvo-bench)
+#   ./build.sh fuzz NAME [libFuzzer args]   run one fuzz target for as long as you like
+set -euo pipefail
+cd "$(dirname "$0")"
+
+# ---- Debian packages, by what needs them -------------------------------------------------------
+BUILD_PACKAGES=(cmake ninja-build g++ pkg-config)
+TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev g++-multilib)
+
+apt_updated=0
+install_missing() {
+  local missing=() p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  ((${#missing[@]} == 0)) && return 0
+  local sudo=()
+  [[ $(id -u) -ne 0 ]] && sudo=(sudo)
+  echo "Installing: ${missing[*]}"
+  if ((apt_updated == 0)); then
+    "${sudo[@]}" apt-get update -qq
+    apt_updated=1
+  fi
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# ---- Build trees ---------------------------------------------------------------------------------
+# build/release: the normal build. build/sanitize: clang with ASan, UBSan and the fuzzers.
+configure() {
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" -G Ninja -DZARVO_WERROR=ON "$@" >/dev/null
+}
+
+build_release() {
+  configure build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake --build build/release "$@"
+}
+
+build_sanitize() {
+  CC=clang CXX=clang++ configure build/sanitize -DCMAKE_BUILD_TYPE=Debug \
+    -DZARVO_SANITIZE=ON -DZARVO_FUZZ=ON -DZARVO_BUILD_BENCH=OFF
+  cmake --build build/sanitize "$@"
+}
+
+run_tests() {
+  ctest --test-dir "$1" -j "$(nproc)" --output-on-failure
+}
+
+# ---- Commands ------------------------------------------------------------------------------------
+cmd_demo() {
+  install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+  build_release --target zarvo-demo
+  if [[ -n ${DISPLAY:-}${WAYLAND_DISPLAY:-} && ${ZARVO_VIDEO:-} != headless ]]; then
+    exec build/release/zarvo-demo "$@"
+  fi
+  # No display: run headless, press a key once the picture is up, and keep the picture.
+  echo "No display found: running headless; the picture goes to build/demo.png"
+  ZARVO_VIDEO=headless ZARVO_INPUT=${ZARVO_INPUT:-1000:key=space} ZARVO_CAPTURE=${ZARVO_CAPTURE:-build/demo.png} \
+    exec build/release/zarvo-demo "$@"
+}
+
+cmd_test() {
+  install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+  build_release
+  run_tests build/release
+  if [[ ${1:-} != --quick ]]; then
+    build_sanitize
+    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_tests build/sanitize
+  fi
+}
+
+cmd_bench() {
+  install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+  build_release --target zarvo-bench
+  exec build/release/zarvo-bench "$@"
+}
+
+cmd_fuzz() {
+  local name=${1:?name of a fuzz target, e.g. id_list}
+  shift
+  install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+  build_sanitize --target "zarvo-fuzz-$name"
+  mkdir -p "build/fuzz-corpus/$name"
+  exec "build/sanitize/tests/fuzz/zarvo-fuzz-$name" "build/fuzz-corpus/$name" "$@"
+}
+
+case ${1:-} in
+  demo | test | bench | fuzz)
+    cmd=$1
+    shift
+    "cmd_$cmd" "$@"
+    ;;
+  *)
+    sed -n '2,11p' "$0"
+    exit 2
+    ;;
+esac

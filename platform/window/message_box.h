@@ -1,0 +1,27 @@
+// Message boxes: a real dialog when a window backend offers one, otherwise a line on stderr.
+// Every box is also recorded, so tests can check what the engine told the user.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zarvo::platform::window {
+
+struct MessageBoxRecord {
+  std::string caption;
+  std::string text;
+};
+
+// Shows an error box with an OK button; returns when it is closed (at once when headless).
+void ShowMessageBox(std::string_view caption, std::string_view text);
+
+// A backend's modal dialog; null means headless (stderr only).
+using DialogFn = void (*)(const char* caption, const char* text);
+void SetDialogBackend(DialogFn dialog);
+
+// The most recent boxes, oldest first (bounded, so a flood of boxes cannot grow memory).
+const std::vector<MessageBoxRecord>& RecordedMessageBoxes();
+void ClearRecordedMessageBoxes();
+
+}  // namespace zarvo::platform::window

@@ -1,0 +1,24 @@
+#!/bin/sh
+# Installs the engine from a build tree into a staging folder, builds examples/ against it
+# (CMake package and pkg-config), and runs every example headless. Fails on the first error.
+set -eu
+build=$1
+examples=$2
+cxx=$3
+stage="$build/stage"
+out="$build/examples-build"
+
+cmake --install "$build" --prefix "$stage" >/dev/null
+cmake -S "$examples" -B "$out" -G Ninja -DCMAKE_PREFIX_PATH="$stage" -DCMAKE_CXX_COMPILER="$cxx" >/dev/null
+cmake --build "$out"
+
+# The same engine through pkg-config.
+pc=$(dirname "$(find "$stage" -name zarvo.pc | head -n 1)")
+"$cxx" -std=c++20 "$examples/core/maths.cpp" -o "$out/pkg-config-maths" \
+  $(PKG_CONFIG_PATH="$pc" pkg-config --cflags --libs zarvo)
+"$out/pkg-config-maths" >/dev/null
+
+for program in "$out"/bin/*; do
+  echo "running $(basename "$program")"
+  ZARVO_VIDEO=headless ZARVO_AUDIO=null timeout 120 "$program" >/dev/null
+done

@@ -1,0 +1,6 @@
+// Zarvo: every command of the engine. Include this one header.
+#pragma once
+
+#include "core/core.h"
+#include "core/errors.h"
+#include "core/maths.h"
