@@ -191,7 +191,11 @@ char* Upper(char* previous, const char* s) {
 
 int StringAppend(char* destination, const char* source) {
   std::string_view added = View(source);
-  if (destination != nullptr) std::memcpy(destination + std::strlen(destination), added.data(), added.size() + 1);
+  if (destination != nullptr) {
+    char* end = destination + std::strlen(destination);
+    if (!added.empty()) std::memcpy(end, added.data(), added.size());
+    end[added.size()] = 0;
+  }
   return static_cast<int>(added.size()) + 1;
 }
 

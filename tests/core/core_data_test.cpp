@@ -133,18 +133,9 @@ TEST_F(CoreRecord, ChecklistRejectsBadIndices) {
   EXPECT_FALSE(EnsureChecklistEntry(2147483647, 5));
 }
 
-// A memory service that fails: nothing is written through a null block.
-void FailingMemory(void** block, std::size_t size) {
-  if (size > 0) {
-    *block = nullptr;
-  } else {
-    CoreMemoryService(block, 0);
-  }
-}
-
 TEST_F(CoreRecord, ChecklistSurvivesAFailingMemoryService) {
   ASSERT_TRUE(EnsureChecklistEntry(0, 1));
-  core().memoryService = FailingMemory;
+  core().memoryService = testing::FailingMemoryService;
   EXPECT_FALSE(EnsureChecklistEntry(0, 50));
   EXPECT_EQ(core().checklist[0].stringCapacity, 2);
   EXPECT_FALSE(EnsureChecklistEntry(400, 1));

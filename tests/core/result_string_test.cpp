@@ -15,14 +15,6 @@ void CountingMemory(void** block, std::size_t size) {
   (size > 0 ? g_allocations : g_frees)++;
   CoreMemoryService(block, size);
 }
-void FailingMemory(void** block, std::size_t size) {
-  if (size > 0) {
-    *block = nullptr;
-  } else {
-    CoreMemoryService(block, 0);
-  }
-}
-
 TEST_F(ResultStrings, PreviousResultIsFreedThroughTheMemoryService) {
   core().memoryService = CountingMemory;
   g_allocations = g_frees = 0;
@@ -38,7 +30,7 @@ TEST_F(ResultStrings, PreviousResultIsFreedThroughTheMemoryService) {
 
 TEST_F(ResultStrings, FailedAllocationGivesNullNotAWriteThroughNull) {
   char* previous = MakeResultString(nullptr, "old");
-  core().memoryService = FailingMemory;
+  core().memoryService = testing::FailingMemoryService;
   EXPECT_EQ(MakeResultString(previous, "new"), nullptr);
 }
 

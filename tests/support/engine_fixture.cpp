@@ -5,6 +5,14 @@
 
 namespace zarvo::testing {
 
+void FailingMemoryService(void** block, std::size_t size) {
+  if (size > 0) {
+    *block = nullptr;
+  } else {
+    CoreMemoryService(block, 0);
+  }
+}
+
 void EngineTest::SetUp() {
   InitCoreData();
   errorSlot = 0;

@@ -12,6 +12,9 @@
 
 namespace zarvo::testing {
 
+// A memory service whose allocations all fail (frees still work), for out-of-memory paths.
+void FailingMemoryService(void** block, std::size_t size);
+
 class EngineTest : public ::testing::Test {
  protected:
   void SetUp() override;

@@ -145,16 +145,8 @@ TEST_F(StringCommands, TokensComeFromACopyOfTheText) {
   EXPECT_EQ(Take(FirstToken(last, "a b", nullptr)), "a b");  // no delimiters: the whole text
 }
 
-void FailingMemory(void** block, std::size_t size) {
-  if (size > 0) {
-    *block = nullptr;
-  } else {
-    CoreMemoryService(block, 0);
-  }
-}
-
 TEST_F(StringCommands, FailedAllocationReportsError101) {
-  core().memoryService = FailingMemory;
+  core().memoryService = testing::FailingMemoryService;
   EXPECT_EQ(FirstToken(nullptr, "a b", " "), nullptr);
   EXPECT_EQ(errorSlot, 101);
   errorSlot = 0;
