@@ -4,3 +4,4 @@
 #include "core/core.h"
 #include "core/errors.h"
 #include "core/maths.h"
+#include "vectors/vectors.h"
