@@ -25,30 +25,23 @@ std::vector<Vec3> Points() {
   return points;
 }
 
-// Points to the projected, w-divided space: what a vertex pipeline does to every position.
-void BM_TransformCoord(benchmark::State& state) {
+// A million points through one matrix, each by `transform`.
+template <Vec3 (*transform)(Vec3, const Mat4&)>
+void TransformAll(benchmark::State& state) {
   const std::vector<Vec3> in = Points();
   std::vector<Vec3> out(kVertices);
   const Mat4& m = WorldViewProjection();
   for (auto _ : state) {
-    for (int i = 0; i < kVertices; ++i) out[i] = TransformCoord(in[i], m);
+    for (int i = 0; i < kVertices; ++i) out[i] = transform(in[i], m);
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * kVertices);
 }
+// Positions to the projected, w-divided space: what a vertex pipeline does to every point.
+void BM_TransformCoord(benchmark::State& state) { TransformAll<TransformCoord>(state); }
 BENCHMARK(BM_TransformCoord)->Unit(benchmark::kMillisecond);
-
 // Normals: three rows, no divide.
-void BM_TransformNormal(benchmark::State& state) {
-  const std::vector<Vec3> in = Points();
-  std::vector<Vec3> out(kVertices);
-  const Mat4& m = WorldViewProjection();
-  for (auto _ : state) {
-    for (int i = 0; i < kVertices; ++i) out[i] = TransformNormal(in[i], m);
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations() * kVertices);
-}
+void BM_TransformNormal(benchmark::State& state) { TransformAll<TransformNormal>(state); }
 BENCHMARK(BM_TransformNormal)->Unit(benchmark::kMillisecond);
 
 // Positions inside 32-byte interleaved vertices (position, normal, texture pair), in place.

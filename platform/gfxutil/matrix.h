@@ -211,28 +211,28 @@ inline Mat4 MatrixOrthoRH(float width, float height, float zn, float zf) {
 }
 
 // Perspective from x and y scales: the shared body of the two perspective families.
-inline Mat4 PerspectiveLH(float xScale, float yScale, float zn, float zf) {
+inline Mat4 PerspectiveFromScalesLH(float xScale, float yScale, float zn, float zf) {
   return {{{xScale, 0, 0, 0}, {0, yScale, 0, 0}, {0, 0, zf / (zf - zn), 1}, {0, 0, zn * zf / (zn - zf), 0}}};
 }
-inline Mat4 PerspectiveRH(float xScale, float yScale, float zn, float zf) {
+inline Mat4 PerspectiveFromScalesRH(float xScale, float yScale, float zn, float zf) {
   return {{{xScale, 0, 0, 0}, {0, yScale, 0, 0}, {0, 0, zf / (zn - zf), -1}, {0, 0, zn * zf / (zn - zf), 0}}};
 }
 // Perspective whose near plane is `width` x `height`.
 inline Mat4 MatrixPerspectiveLH(float width, float height, float zn, float zf) {
-  return PerspectiveLH(2 * zn / width, 2 * zn / height, zn, zf);
+  return PerspectiveFromScalesLH(2 * zn / width, 2 * zn / height, zn, zf);
 }
 inline Mat4 MatrixPerspectiveRH(float width, float height, float zn, float zf) {
-  return PerspectiveRH(2 * zn / width, 2 * zn / height, zn, zf);
+  return PerspectiveFromScalesRH(2 * zn / width, 2 * zn / height, zn, zf);
 }
 // Perspective with vertical field of view `fovY` and aspect = width / height:
 // y scale = cot(fovY / 2), x scale = y scale / aspect.
 inline Mat4 MatrixPerspectiveFovLH(float fovY, float aspect, float zn, float zf) {
   const float yScale = 1 / std::tan(fovY / 2);
-  return PerspectiveLH(yScale / aspect, yScale, zn, zf);
+  return PerspectiveFromScalesLH(yScale / aspect, yScale, zn, zf);
 }
 inline Mat4 MatrixPerspectiveFovRH(float fovY, float aspect, float zn, float zf) {
   const float yScale = 1 / std::tan(fovY / 2);
-  return PerspectiveRH(yScale / aspect, yScale, zn, zf);
+  return PerspectiveFromScalesRH(yScale / aspect, yScale, zn, zf);
 }
 
 // ---- Decomposition --------------------------------------------------------------------------------
@@ -281,7 +281,8 @@ inline Vec3 Project(Vec3 v, const Viewport& viewport, const Mat4& projection, co
           viewport.minZ + n.z * (viewport.maxZ - viewport.minZ)};
 }
 // The inverse of Project: a viewport point (z as depth) back to object space. A singular
-// world * view * projection has no inverse: returns false and leaves `out` untouched.
+// world * view * projection has no inverse: returns false and leaves `out` untouched. (A
+// viewport without width, height or depth range maps nothing back: the results are not finite.)
 inline bool Unproject(Vec3 v, const Viewport& viewport, const Mat4& projection, const Mat4& view, const Mat4& world,
                       Vec3* out) {
   Mat4 inverse;
