@@ -5,3 +5,4 @@
 #include "core/errors.h"
 #include "core/maths.h"
 #include "text/strings.h"
+#include "vectors/vectors.h"

@@ -1,11 +1,20 @@
 // The entry points of every module built into the engine, bound into the core's table.
 // A module that is not built leaves its entry empty and the core skips it.
 #include "core/modules.h"
+#include "vectors/vectors_internal.h"
 
 namespace zarvo::core {
 
 void BindBuiltInModules(ModuleTable& table) {
   table = ModuleTable{};
+  table[Module::Vectors] = {
+      .name = "vectors",
+      .construct = [](void*, void*, void*, void*) { vectors::Constructor(); },
+      .destruct = vectors::Destructor,
+      .setErrorHandler = vectors::SetErrorHandler,
+      .passCoreData = vectors::PassCoreData,
+      .refresh = vectors::RefreshD3D,
+  };
 }
 
 }  // namespace zarvo::core
