@@ -148,8 +148,13 @@ void PrincipalEnds(const Colour* colours, int count, Colour& low, Colour& high) 
     const float r = colours[i].r - mean.r, g = colours[i].g - mean.g, b = colours[i].b - mean.b;
     c[0] += r * r, c[1] += r * g, c[2] += r * b, c[3] += g * g, c[4] += g * b, c[5] += b * b;
   }
-  float ax = 1, ay = 1, az = 1;
-  for (int step = 0; step < 8; ++step) {  // power iteration
+  // Power iteration, from the covariance row of the widest channel (a start of (1, 1, 1)
+  // would be orthogonal to the axis of, say, red against blue).
+  const int widest = c[0] >= c[3] && c[0] >= c[5] ? 0 : c[3] >= c[5] ? 1 : 2;
+  const float rows[3][3] = {{c[0], c[1], c[2]}, {c[1], c[3], c[4]}, {c[2], c[4], c[5]}};
+  float ax = rows[widest][0], ay = rows[widest][1], az = rows[widest][2];
+  if (std::max({std::abs(ax), std::abs(ay), std::abs(az)}) < 1e-6f) ax = ay = az = 1;
+  for (int step = 0; step < 8; ++step) {
     const float x = c[0] * ax + c[1] * ay + c[2] * az, y = c[1] * ax + c[3] * ay + c[4] * az,
                 z = c[2] * ax + c[4] * ay + c[5] * az;
     const float length = std::max({std::abs(x), std::abs(y), std::abs(z)});
