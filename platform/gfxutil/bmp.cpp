@@ -315,18 +315,7 @@ void WriteBmp(const ArgbPicture& picture, std::vector<std::uint8_t>& out) {
     Put32(out, 0x73524742);  // colour space "sRGB"
     out.resize(out.size() + 48, 0);  // end points and gamma, unused for sRGB
   }
-  for (int y = picture.height - 1; y >= 0; --y) {
-    const std::uint32_t* row = picture.pixels + static_cast<std::size_t>(y) * picture.width;
-    const std::size_t start = out.size();
-    for (int x = 0; x < picture.width; ++x) {
-      const std::uint32_t p = row[x];
-      out.push_back(static_cast<std::uint8_t>(p));
-      out.push_back(static_cast<std::uint8_t>(p >> 8));
-      out.push_back(static_cast<std::uint8_t>(p >> 16));
-      if (alpha) out.push_back(static_cast<std::uint8_t>(p >> 24));
-    }
-    out.resize(start + stride, 0);
-  }
+  PutBottomUpRows(picture, stride, out);
 }
 
 }  // namespace zarvo::platform::gfxutil::codec

@@ -92,6 +92,10 @@ struct ArgbPicture {
   bool hasAlpha;  // keep alpha where the file type can (32-bit BMP and TGA, RGBA PNG)
 };
 
+// Appends the picture's rows bottom row first as B, G, R (and A when it has alpha) bytes,
+// each row padded with zeros to `rowBytes`.
+void PutBottomUpRows(const ArgbPicture& picture, std::size_t rowBytes, std::vector<std::uint8_t>& out);
+
 void WriteBmp(const ArgbPicture& picture, std::vector<std::uint8_t>& out);
 void WriteTga(const ArgbPicture& picture, std::vector<std::uint8_t>& out);
 Status WritePng(const ArgbPicture& picture, std::vector<std::uint8_t>& out);

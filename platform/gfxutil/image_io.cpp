@@ -84,6 +84,22 @@ Status CheckImageSize(const char* what, Format format, int width, int height, in
   return {};
 }
 
+void PutBottomUpRows(const ArgbPicture& picture, std::size_t rowBytes, std::vector<std::uint8_t>& out) {
+  out.reserve(out.size() + rowBytes * static_cast<std::size_t>(picture.height));
+  for (int y = picture.height - 1; y >= 0; --y) {
+    const std::uint32_t* row = picture.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width);
+    const std::size_t start = out.size();
+    for (int x = 0; x < picture.width; ++x) {
+      const std::uint32_t p = row[x];
+      out.push_back(static_cast<std::uint8_t>(p));
+      out.push_back(static_cast<std::uint8_t>(p >> 8));
+      out.push_back(static_cast<std::uint8_t>(p >> 16));
+      if (picture.hasAlpha) out.push_back(static_cast<std::uint8_t>(p >> 24));
+    }
+    out.resize(start + rowBytes, 0);
+  }
+}
+
 }  // namespace codec
 
 Status ReadImageInfo(const void* data, std::size_t size, ImageInfo& info) {

@@ -196,16 +196,7 @@ void WriteTga(const ArgbPicture& picture, std::vector<std::uint8_t>& out) {
   out[15] = static_cast<std::uint8_t>(picture.height >> 8);
   out[16] = alpha ? 32 : 24;
   out[17] = alpha ? 8 : 0;  // alpha bits; origin bottom left
-  for (int y = picture.height - 1; y >= 0; --y) {
-    const std::uint32_t* row = picture.pixels + static_cast<std::size_t>(y) * picture.width;
-    for (int x = 0; x < picture.width; ++x) {
-      const std::uint32_t p = row[x];
-      out.push_back(static_cast<std::uint8_t>(p));
-      out.push_back(static_cast<std::uint8_t>(p >> 8));
-      out.push_back(static_cast<std::uint8_t>(p >> 16));
-      if (alpha) out.push_back(static_cast<std::uint8_t>(p >> 24));
-    }
-  }
+  PutBottomUpRows(picture, static_cast<std::size_t>(picture.width) * (alpha ? 4 : 3), out);
 }
 
 }  // namespace zarvo::platform::gfxutil::codec

@@ -179,12 +179,7 @@ TEST(BmpReader, MalformedFilesFailWithAReason) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Image image;
-    const Status s = DecodeImage(c.file.data(), c.file.size(), DecodeOptions{}, image);
-    ASSERT_FALSE(s.ok());
-    EXPECT_NE(s.message().find(c.reason), std::string::npos) << s.message();
-    EXPECT_NE(s.message().find("BMP"), std::string::npos) << s.message();
-    EXPECT_TRUE(image.empty());
+    testing::ExpectDecodeFails(c.file, "BMP", c.reason);
   }
 }
 

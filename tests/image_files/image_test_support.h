@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "platform/gfxutil/image_io.h"
@@ -46,6 +47,17 @@ inline Image DecodeOk(const std::vector<std::uint8_t>& data, ImageInfo* info = n
   const Status s = DecodeImage(data.data(), data.size(), DecodeOptions{}, image, info);
   EXPECT_TRUE(s.ok()) << s.message();
   return image;
+}
+
+// Decoding fails, with a message that starts with the file type and gives the reason, and
+// leaves the image empty.
+inline void ExpectDecodeFails(const std::vector<std::uint8_t>& data, const std::string& type, const char* reason) {
+  Image image;
+  const Status s = DecodeImage(data.data(), data.size(), DecodeOptions{}, image);
+  ASSERT_FALSE(s.ok());
+  EXPECT_EQ(s.message().rfind(type + ": ", 0), 0u) << s.message();
+  EXPECT_NE(s.message().find(reason), std::string::npos) << s.message();
+  EXPECT_TRUE(image.empty());
 }
 
 // An A8R8G8B8 view over a vector of pixels.

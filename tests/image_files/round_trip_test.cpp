@@ -161,11 +161,7 @@ TEST(ImageRoundTrip, DamagedPngAndJpegFailWithAReason) {
     const std::string name = type == FileType::Png ? "PNG" : "JPEG";
     for (std::size_t keep : {whole.size() / 2, std::size_t{12}}) {
       SCOPED_TRACE(name + " cut to " + std::to_string(keep));
-      Image image;
-      const Status s = DecodeImage(whole.data(), keep, DecodeOptions{}, image);
-      ASSERT_FALSE(s.ok());
-      EXPECT_EQ(s.message().rfind(name + ": ", 0), 0u) << s.message();
-      EXPECT_TRUE(image.empty());
+      testing::ExpectDecodeFails({whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(keep)}, name, "");
     }
   }
   const std::uint8_t unknown[] = {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};

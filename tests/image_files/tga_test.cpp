@@ -112,10 +112,7 @@ TEST(TgaReader, MalformedFilesFailWithAReason) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Image image;
-    const Status s = DecodeImage(c.file.data(), c.file.size(), DecodeOptions{}, image);
-    ASSERT_FALSE(s.ok());
-    EXPECT_NE(s.message().find(c.reason), std::string::npos) << s.message();
+    testing::ExpectDecodeFails(c.file, "TGA", c.reason);
   }
 }
 
