@@ -2,3 +2,9 @@
 # Each entry: the Debian package that provides it (see build.sh) and what it is for.
 
 set(ZARVO_PRIVATE_LIBS ${CMAKE_DL_LIBS})  # libc: extension libraries by name
+
+# Image files (platform/gfxutil): PNG through libpng (libpng-dev), JPEG through libjpeg-turbo
+# (libjpeg62-turbo-dev). BMP, TGA and DDS are read and written by our own code.
+find_package(PNG REQUIRED)
+find_package(JPEG REQUIRED)
+list(APPEND ZARVO_PRIVATE_LIBS PNG::PNG JPEG::JPEG)

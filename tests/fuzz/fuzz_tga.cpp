@@ -1,0 +1,6 @@
+// The reader of TGA files with arbitrary bytes.
+#include "tests/fuzz/image_fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  return zarvo::fuzz::FuzzImageReader(zarvo::platform::gfxutil::codec::ReadTga, data, size);
+}
