@@ -12,6 +12,7 @@ cd "$(dirname "$0")"
 
 # ---- Debian packages, by what needs them -------------------------------------------------------
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config)
+ENGINE_PACKAGES=(libsdl2-dev)
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev g++-multilib)
 
 apt_updated=0
@@ -56,7 +57,7 @@ run_tests() {
 
 # ---- Commands ------------------------------------------------------------------------------------
 cmd_demo() {
-  install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+  install_missing "${BUILD_PACKAGES[@]}" "${ENGINE_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
   build_release --target zarvo-demo
   if [[ -n ${DISPLAY:-}${WAYLAND_DISPLAY:-} && ${ZARVO_VIDEO:-} != headless ]]; then
     exec build/release/zarvo-demo "$@"
@@ -68,7 +69,7 @@ cmd_demo() {
 }
 
 cmd_test() {
-  install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+  install_missing "${BUILD_PACKAGES[@]}" "${ENGINE_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
   build_release
   run_tests build/release
   if [[ ${1:-} != --quick ]]; then
@@ -78,7 +79,7 @@ cmd_test() {
 }
 
 cmd_bench() {
-  install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+  install_missing "${BUILD_PACKAGES[@]}" "${ENGINE_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
   build_release --target zarvo-bench
   exec build/release/zarvo-bench "$@"
 }
@@ -86,7 +87,7 @@ cmd_bench() {
 cmd_fuzz() {
   local name=${1:?name of a fuzz target, e.g. id_list}
   shift
-  install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+  install_missing "${BUILD_PACKAGES[@]}" "${ENGINE_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
   build_sanitize --target "zarvo-fuzz-$name"
   mkdir -p "build/fuzz-corpus/$name"
   exec "build/sanitize/tests/fuzz/zarvo-fuzz-$name" "build/fuzz-corpus/$name" "$@"
