@@ -4,3 +4,5 @@
 #include "core/core.h"
 #include "core/errors.h"
 #include "core/maths.h"
+#include "core/timing.h"
+#include "core/window.h"
