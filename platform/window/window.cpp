@@ -49,8 +49,10 @@ struct Layer {
   bool scriptFromEnvironment = false;
 };
 
+// Never destroyed: the window lives until the process ends, and nothing at exit may find its
+// state gone.
 Layer& State() {
-  static Layer layer;
+  static Layer& layer = *new Layer;
   return layer;
 }
 
@@ -103,7 +105,7 @@ bool Start() {
   }
   // Only probe for a display when the choice depends on it.
   bool reachable = forced != "headless" && forced != "sdl" && SdlDisplayReachable();
-  std::string_view name = ChooseBackend(forced, reachable);
+  std::string_view name = ChooseBackend(forced, reachable) == "sdl" ? "sdl" : "headless";  // static text
   s.backend = name == "sdl" ? MakeSdlBackend() : MakeHeadlessBackend();
   if (!s.backend) {
     std::fprintf(stderr, "zarvo: the %.*s window backend cannot start here\n", static_cast<int>(name.size()),

@@ -17,7 +17,7 @@ struct Settings {
 };
 
 Settings& Config() {
-  static Settings settings;
+  static Settings& settings = *new Settings;  // outlives every backend, even at exit
   return settings;
 }
 
