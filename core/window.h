@@ -1,6 +1,8 @@
 // Core: the message loop, typed input and the command line.
 #pragma once
 
+#include "core/result_string.h"  // the strings these commands return are freed with FreeResultString
+
 namespace zarvo {
 
 // ---- Message loop ----------------------------------------------------------------------------
