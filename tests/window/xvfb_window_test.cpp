@@ -16,6 +16,12 @@
 
 extern char** environ;
 
+// The system libraries SDL uses on a real display keep caches until exit; the sanitizer
+// build's leak check is told about them (the engine's own allocations stay checked).
+extern "C" __attribute__((used)) const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\nleak:libX11.so\n";
+}
+
 namespace zarvo {
 namespace {
 
