@@ -111,8 +111,17 @@ void RepaintFromBackBuffer() {
   if (d.beginScene) d.beginScene();
 }
 
-void TakeFocusIfNeeded() {
+// A press sets the button's bit and takes the keyboard focus; a release toggles the bit
+// (so a release whose press happened outside the window sets it).
+std::intptr_t ButtonDown(int bit, const pw::Message& m) {
+  GetCoreData()->mouseButtons |= bit;
   if (!pw::HasFocus()) pw::TakeFocus();
+  return pw::DefaultProcedure(m);
+}
+
+std::intptr_t ButtonUp(int bit, const pw::Message& m) {
+  GetCoreData()->mouseButtons ^= bit;
+  return pw::DefaultProcedure(m);
 }
 
 // ---- OpenDisplay helpers ------------------------------------------------------------------------
@@ -264,20 +273,10 @@ std::intptr_t WindowProcedure(const pw::Message& m) {
       pw::SetCursor(w.currentCursor);
       return pw::DefaultProcedure(m);
     }
-    case pw::kMsgLeftButtonDown:
-      core.mouseButtons |= 1;
-      TakeFocusIfNeeded();
-      return pw::DefaultProcedure(m);
-    case pw::kMsgLeftButtonUp:
-      core.mouseButtons ^= 1;
-      return pw::DefaultProcedure(m);
-    case pw::kMsgRightButtonDown:
-      core.mouseButtons |= 2;
-      TakeFocusIfNeeded();
-      return pw::DefaultProcedure(m);
-    case pw::kMsgRightButtonUp:
-      core.mouseButtons ^= 2;
-      return pw::DefaultProcedure(m);
+    case pw::kMsgLeftButtonDown: return ButtonDown(1, m);
+    case pw::kMsgLeftButtonUp: return ButtonUp(1, m);
+    case pw::kMsgRightButtonDown: return ButtonDown(2, m);
+    case pw::kMsgRightButtonUp: return ButtonUp(2, m);
     case pw::kMsgPointer:
       if (m.wParam == 0) pw::ShowPointer(false);
       if (m.wParam == 1) pw::ShowPointer(true);
