@@ -236,13 +236,14 @@ bool PeekMessage(Message& message) {
   return true;
 }
 
+// The character comes next, before anything already queued (such as the key's release).
 void TranslateMessage(const Message& message) {
   if (message.id != kMsgKeyDown) return;
   switch (message.wParam) {
     case kVkBack:
     case kVkTab:
     case kVkReturn:
-    case kVkEscape: PostMessage({kMsgChar, message.wParam, 0, {}}); break;
+    case kVkEscape: State().queue.push_front({kMsgChar, message.wParam, 0, {}}); break;
     default: break;
   }
 }

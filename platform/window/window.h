@@ -142,7 +142,7 @@ void PostMessage(Message message);
 void PostQuit(int exitCode);
 // Takes the next message, first collecting the backend's events and due input-script events.
 bool PeekMessage(Message& message);
-// Queues the character messages a key press produces (backspace, tab, return, escape).
+// Queues, to be taken next, the character a key press types (backspace, tab, return, escape).
 void TranslateMessage(const Message& message);
 // Hands a message to the main window's procedure (0 when there is no window).
 std::intptr_t DispatchMessage(const Message& message);

@@ -84,11 +84,13 @@ TEST_F(WindowProcedureTest, KeyReleaseClearsKeyAndLastCharacter) {
   EXPECT_EQ(window().lastCharacter, 'x');
 }
 
-TEST_F(WindowProcedureTest, ReturnKeyTypesACarriageReturn) {
-  Deliver({pw::kMsgKeyDown, pw::kVkReturn, 0, {}});
-  PumpMessages();  // the translated character arrives on the next pass
+TEST_F(WindowProcedureTest, ReturnKeyTypesACarriageReturnBeforeItsRelease) {
+  pw::PostMessage({pw::kMsgKeyDown, pw::kVkReturn, 0, {}});
+  pw::PostMessage({pw::kMsgKeyUp, pw::kVkReturn, 0, {}});
+  PumpMessages();
   ASSERT_NE(core().typedChars, nullptr);
   EXPECT_STREQ(core().typedChars, "\r");
+  EXPECT_EQ(window().lastCharacter, 0);  // the release came after the character
 }
 
 TEST_F(WindowProcedureTest, LeftButtonReleaseTogglesRatherThanClears) {
