@@ -173,7 +173,8 @@ int ShowPointer(bool show);
 gfx::PresentTarget& PresentTarget();
 
 // ---- Headless window (tests) ------------------------------------------------------------------
-// These act on the headless backend and do nothing under another one.
+// Settings and results of the headless backend, back to their defaults when it shuts down;
+// another backend ignores them.
 struct HeadlessFrame {
   int width = 0, height = 0;
   std::vector<std::uint32_t> pixels;  // X8R8G8B8, rows packed
