@@ -12,6 +12,7 @@ cd "$(dirname "$0")"
 
 # ---- Debian packages, by what needs them -------------------------------------------------------
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config)
+ENGINE_PACKAGES=(libsdl2-dev)
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev g++-multilib)
 ENGINE_PACKAGES=(libpng-dev libjpeg62-turbo-dev)  # image files
 

@@ -4,5 +4,7 @@
 #include "core/core.h"
 #include "core/errors.h"
 #include "core/maths.h"
+#include "core/timing.h"
+#include "core/window.h"
 #include "text/strings.h"
 #include "vectors/vectors.h"

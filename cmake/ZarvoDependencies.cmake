@@ -8,3 +8,7 @@ set(ZARVO_PRIVATE_LIBS ${CMAKE_DL_LIBS})  # libc: extension libraries by name
 find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
 list(APPEND ZARVO_PRIVATE_LIBS PNG::PNG JPEG::JPEG)
+
+# libsdl2-dev: the real window, its events, cursors and message-box dialogs (platform/window/sdl).
+find_package(SDL2 REQUIRED)
+list(APPEND ZARVO_PRIVATE_LIBS SDL2::SDL2)

@@ -4,6 +4,7 @@
 #include "core/core.h"
 #include "core/core_internal.h"
 #include "core/modules.h"
+#include "core/window_internal.h"
 
 namespace zarvo {
 namespace {
@@ -77,6 +78,7 @@ CoreData* GetCoreData() { return &g_core; }
 
 void InitCoreData() {
   FreeChecklist();
+  core::ResetWindowState();
   std::memset(&g_core, 0, sizeof g_core);
   g_core.inkColour = 0xFFFFFFFFu;
   g_core.paperColour = 0;
@@ -130,7 +132,7 @@ void CoreMemoryService(void** block, std::size_t size) {
 void SetCursorService(int index) {
   if (index < 0 || index > 31) return;
   g_cursorIndex = index;
-  // The window layer shows the chosen cursor once the main window exists.
+  core::SelectCursor(index);
 }
 
 }  // namespace zarvo

@@ -72,9 +72,86 @@ struct ExtensionEntries {
   void (*update)() = nullptr;
 };
 
+// ---- Entries beyond the common ones, by the role the core calls them in -----------------------
+// Each is called only when set; a module that is not built leaves them empty.
+
+// Display: OpenDisplay, the window procedure's repaint and the frame step's scene bracket.
+struct DisplayEntries {
+  bool (*createDirect3D)() = nullptr;                // true when the display object exists
+  void (*overrideWindow)(WindowHandle window) = nullptr;  // work on the main window from now on
+  // Sets up the device; false on failure (the reason is in the error slot).
+  bool (*setupDisplay)(int vertexMode, int width, int height, int depth, int windowed, int lockable) = nullptr;
+  void (*beginScene)() = nullptr;
+  void (*endScene)() = nullptr;
+  void (*presentScreen)() = nullptr;
+  void (*clearScreen)(int red, int green, int blue) = nullptr;
+};
+
+// Text: the font OpenDisplay selects, and the core's print and input echo.
+struct TextEntries {
+  void (*setTextFontWithCharacterSet)(const char* name, int characterSet) = nullptr;
+  void (*print)(const char* text, bool newline) = nullptr;  // at the text cursor, moving it
+  void (*clearBehindInput)(int fromX, int toX) = nullptr;   // the strip at the text cursor's row
+  int (*textHeight)(const char* text) = nullptr;
+};
+
+// Sprites: the frame step's background save, restore (or clear) and drawing.
+struct SpriteEntries {
+  void (*saveSpriteBackground)() = nullptr;
+  void (*restoreSpriteBackground)() = nullptr;
+  void (*drawAllSprites)() = nullptr;
+};
+
+// Cameras: the frame step's camera loop.
+struct CameraEntries {
+  void (*beginCameraRendering)(int noClear) = nullptr;
+  int (*getRenderCameraId)() = nullptr;
+  void (*perCameraHook)() = nullptr;
+  int (*nextCameraRendering)(int setUp) = nullptr;  // 1 when no camera is left
+};
+
+// 3D objects: collision before the 2D steps, the passes of each camera, placement at the end.
+struct ObjectEntries {
+  void (*autoCollision)() = nullptr;
+  void (*stencilStart)() = nullptr;
+  void (*drawMain)() = nullptr;
+  void (*drawTransparent)() = nullptr;
+  void (*stencilEnd)() = nullptr;
+  void (*drawOverlays)() = nullptr;
+  void (*rememberPlacement)() = nullptr;
+};
+
+// World: collision slots before the 2D steps, level drawing per camera, positions at the end.
+struct WorldEntries {
+  void (*collisionStep)() = nullptr;
+  void (*drawWorld)() = nullptr;
+  void (*recordPositions)() = nullptr;
+};
+
+// Terrain grids: ordinary ones before the objects, late ones after the transparent objects.
+struct TerrainEntries {
+  void (*drawOrdinaryMatrices)() = nullptr;
+  void (*drawLateMatrices)() = nullptr;
+};
+
+// Particles: update and draw every emitter, once per camera pass.
+struct ParticleEntries {
+  void (*updateAndDraw)() = nullptr;
+};
+
+// The media modules' per-pass updates are the Update entries of Music, Sound and Video.
+
 struct ModuleTable {
   std::array<ModuleEntries, static_cast<int>(Module::Count)> modules{};
   std::array<ExtensionEntries, 5> extensions{};
+  DisplayEntries display;
+  TextEntries text;
+  SpriteEntries sprites;
+  CameraEntries cameras;
+  ObjectEntries objects;
+  WorldEntries world;
+  TerrainEntries terrain;
+  ParticleEntries particles;
 
   ModuleEntries& operator[](Module m) { return modules[static_cast<int>(m)]; }
   const ModuleEntries& operator[](Module m) const { return modules[static_cast<int>(m)]; }
