@@ -12,9 +12,16 @@ cd "$(dirname "$0")"
 
 # ---- Debian packages, by what needs them -------------------------------------------------------
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config)
-ENGINE_PACKAGES=(libsdl2-dev)
-TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev g++-multilib)
-ENGINE_PACKAGES=(libpng-dev libjpeg62-turbo-dev)  # image files
+ENGINE_PACKAGES=(
+  libsdl2-dev                      # window, events, cursors, dialogs
+  libpng-dev libjpeg62-turbo-dev   # image files
+)
+TEST_PACKAGES=(
+  libgtest-dev libgmock-dev libbenchmark-dev                # test and benchmark frameworks
+  clang libclang-rt-14-dev                                  # sanitizers and fuzzers
+  g++-multilib                                              # the 32-bit record layout check
+  xvfb xdotool                                              # the real-window test
+)
 
 apt_updated=0
 install_missing() {
