@@ -13,7 +13,8 @@ cd "$(dirname "$0")"
 # ---- Debian packages, by what needs them -------------------------------------------------------
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config)
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev g++-multilib)
-ENGINE_PACKAGES=(libpng-dev libjpeg62-turbo-dev)  # image files
+ENGINE_PACKAGES=(libpng-dev libjpeg62-turbo-dev  # image files
+  libfreetype-dev libfontconfig-dev fonts-dejavu-core)  # fonts
 
 apt_updated=0
 install_missing() {

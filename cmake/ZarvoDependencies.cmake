@@ -8,3 +8,9 @@ set(ZARVO_PRIVATE_LIBS ${CMAKE_DL_LIBS})  # libc: extension libraries by name
 find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
 list(APPEND ZARVO_PRIVATE_LIBS PNG::PNG JPEG::JPEG)
+
+# Fonts (platform/font): faces found by name through fontconfig (libfontconfig-dev) and drawn
+# by FreeType (libfreetype-dev); the fixed 8x15 font is DejaVu Sans Mono (fonts-dejavu-core).
+find_package(Freetype REQUIRED)
+find_package(Fontconfig REQUIRED)
+list(APPEND ZARVO_PRIVATE_LIBS Freetype::Freetype Fontconfig::Fontconfig)
