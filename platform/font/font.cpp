@@ -246,7 +246,7 @@ std::shared_ptr<const Font> CreateFont(const FontRequest& request, std::string* 
   const std::string key = RequestKey(request, fixedCell);
   if (auto font = library->FindFont(key)) return font;
 
-  const FacePattern pattern{fixedCell ? std::string(kFixedsysFamily) : FaceNameAsUtf8(request.face), fixedCell,
+  const FacePattern pattern{fixedCell ? std::string(kFixedsysFamily) : FaceNameAsUtf8(request.face, request.characterSet), fixedCell,
                             request.weight, request.italic, request.characterSet};
   const auto matched = MatchFace(library->config(), pattern, why);
   if (!matched) return nullptr;

@@ -41,7 +41,7 @@ constexpr int kFixedsysCellHeight = 15;
 constexpr int kMaxFontHeight = 1024;
 
 struct FontRequest {
-  std::string face;  // family name (UTF-8; names that are not UTF-8 are read as Windows-1252)
+  std::string face;  // family name: UTF-8, or else bytes in `characterSet` (symbol: Windows-1252)
   // > 0: cell height (ascent + descent) in pixels; < 0: minus the em height in pixels;
   // 0: the default, an em of 12 points (16 pixels).
   int height = 0;

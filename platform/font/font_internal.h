@@ -78,8 +78,9 @@ std::optional<MatchedFace> MatchFace(FcConfig* config, const FacePattern& patter
 // The English family names of every scalable font, each once, sorted.
 std::vector<std::string> ListFamilies(FcConfig* config);
 
-// A face name as UTF-8: kept when it is UTF-8 already, else read as Windows-1252.
-std::string FaceNameAsUtf8(std::string_view name);
+// A face name as UTF-8: kept when it is UTF-8 already, else read in the font's character set
+// (Windows-1252 for the symbol set), as a program written for that code page wrote it.
+std::string FaceNameAsUtf8(std::string_view name, int characterSet);
 
 // ---- Glyphs -----------------------------------------------------------------------------------
 

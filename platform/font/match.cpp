@@ -40,24 +40,31 @@ bool IsUtf8(std::string_view s) {
 }
 
 void AppendUtf8(std::string& out, char32_t c) {
+  const auto byte = [&](char32_t b) { out += static_cast<char>(b); };
   if (c < 0x80) {
-    out += static_cast<char>(c);
+    byte(c);
   } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | c >> 6);
-    out += static_cast<char>(0x80 | (c & 0x3F));
+    byte(0xC0 | c >> 6);
+    byte(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    byte(0xE0 | c >> 12);
+    byte(0x80 | (c >> 6 & 0x3F));
+    byte(0x80 | (c & 0x3F));
   } else {
-    out += static_cast<char>(0xE0 | c >> 12);
-    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
+    byte(0xF0 | c >> 18);
+    byte(0x80 | (c >> 12 & 0x3F));
+    byte(0x80 | (c >> 6 & 0x3F));
+    byte(0x80 | (c & 0x3F));
   }
 }
 
 }  // namespace
 
-std::string FaceNameAsUtf8(std::string_view name) {
+std::string FaceNameAsUtf8(std::string_view name, int characterSet) {
   if (IsUtf8(name)) return std::string(name);
+  const int set = characterSet == kSymbolCharacterSet ? kAnsiCharacterSet : characterSet;
   std::string out;
-  for (char32_t c : CharacterSet(kAnsiCharacterSet).Decode(name)) AppendUtf8(out, c);  // all below U+10000
+  for (char32_t c : CharacterSet(set).Decode(name)) AppendUtf8(out, c);
   return out;
 }
 
