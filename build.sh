@@ -15,6 +15,7 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config)
 ENGINE_PACKAGES=(
   libsdl2-dev                      # window, events, cursors, dialogs
   libpng-dev libjpeg62-turbo-dev   # image files
+  libfreetype-dev libfontconfig-dev fonts-dejavu-core   # fonts
 )
 TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev                # test and benchmark frameworks

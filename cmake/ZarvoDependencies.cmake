@@ -12,3 +12,9 @@ list(APPEND ZARVO_PRIVATE_LIBS PNG::PNG JPEG::JPEG)
 # libsdl2-dev: the real window, its events, cursors and message-box dialogs (platform/window/sdl).
 find_package(SDL2 REQUIRED)
 list(APPEND ZARVO_PRIVATE_LIBS SDL2::SDL2)
+
+# Fonts (platform/font): faces found by name through fontconfig (libfontconfig-dev) and drawn
+# by FreeType (libfreetype-dev); the fixed 8x15 font is DejaVu Sans Mono (fonts-dejavu-core).
+find_package(Freetype REQUIRED)
+find_package(Fontconfig REQUIRED)
+list(APPEND ZARVO_PRIVATE_LIBS Freetype::Freetype Fontconfig::Fontconfig)
