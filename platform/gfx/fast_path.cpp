@@ -1,0 +1,185 @@
+// Fused span loops for the common 2D cases: stage 0 alone with a constant diffuse colour, point
+// or bilinear sampling with wrap or clamp, opaque or source-alpha blending into a 32-bit target,
+// no tests. Each channel is texel x mul / 255 + add, with the same rounding as the general
+// loops (pixel_math.h), so both give the same bytes; tests compare them.
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/gfx/pipeline.h"
+
+namespace zarvo::platform::gfx {
+namespace {
+
+enum class Tex { None, Point, Linear };
+
+// Per channel: the texel (mul 255, add 0), a constant (mul 0, add c) or texel x c (mul c, add 0).
+struct Form {
+  bool texel;
+  std::uint32_t value;  // the constant, or the multiplier
+};
+
+bool ArgForm(std::uint32_t arg, std::uint32_t diffuse, std::uint32_t tfactor, bool textured, int shift, Form& out) {
+  if (arg & ~ta::SelectMask) return false;
+  switch (arg) {
+    case ta::Texture:
+      out = textured ? Form{true, 255} : Form{false, 255};
+      return true;
+    case ta::Diffuse:
+    case ta::Current: out = {false, Channel(diffuse, shift)}; return true;
+    case ta::TFactor: out = {false, Channel(tfactor, shift)}; return true;
+    default: return false;
+  }
+}
+
+bool OpForm(TexOp op, const std::uint32_t* args, std::uint32_t diffuse, std::uint32_t tfactor, bool textured,
+            int shift, Form& out) {
+  Form a, b;
+  if (!ArgForm(args[1], diffuse, tfactor, textured, shift, a) || !ArgForm(args[2], diffuse, tfactor, textured, shift, b)) {
+    return false;
+  }
+  switch (op) {
+    case TexOp::SelectArg1: out = a; return true;
+    case TexOp::SelectArg2: out = b; return true;
+    case TexOp::Modulate:
+      if (a.texel && b.texel) return false;
+      if (!a.texel && !b.texel) {
+        out = {false, Mul255(a.value, b.value)};
+      } else {
+        out = {true, a.texel ? b.value : a.value};
+      }
+      return true;
+    default: return false;
+  }
+}
+
+// Texels of the span into `out`.
+template <Tex T, bool Wrap>
+void FetchTexels(const PrimitiveJob& job, int y, int x0, int n, std::uint32_t* out) {
+  const TexelView& view = job.stage[0].level[0];
+  Stepper s, t;
+  AffineTexelSteppers(job.prim, y, x0, view.width, view.height, s, t);
+  const int w = view.width, h = view.height;
+  auto wrapX = [&](std::int64_t i) { return static_cast<int>(Wrap ? (i & (w - 1)) : std::clamp<std::int64_t>(i, 0, w - 1)); };
+  auto wrapY = [&](std::int64_t i) { return static_cast<int>(Wrap ? (i & (h - 1)) : std::clamp<std::int64_t>(i, 0, h - 1)); };
+  auto texel = [&](int x, int yy) { return view.texels[static_cast<std::ptrdiff_t>(yy) * view.pitch + x]; };
+  // Texel centres one to one along the row: a straight copy (point and linear agree there).
+  if (s.step == 65536 && t.step == 0 && (s.start & 0xFFFF) == 0 && (t.start & 0xFFFF) == 0) {
+    const std::int64_t first = s.start >> 16;
+    if (first >= 0 && first + n <= w) {
+      std::memcpy(out, &view.texels[static_cast<std::ptrdiff_t>(wrapY(t.start >> 16)) * view.pitch + first],
+                  static_cast<std::size_t>(n) * 4);
+      return;
+    }
+  }
+  for (int i = 0; i < n; ++i) {
+    const std::int64_t si = s.at(i), ti = t.at(i);
+    if constexpr (T == Tex::Linear) {
+      const std::int64_t sx = si >> 16, ty = ti >> 16;
+      const int x0i = wrapX(sx), x1i = wrapX(sx + 1), y0i = wrapY(ty), y1i = wrapY(ty + 1);
+      out[i] = Bilinear(texel(x0i, y0i), texel(x1i, y0i), texel(x0i, y1i), texel(x1i, y1i),
+                        static_cast<std::uint32_t>((si >> 8) & 0xFF), static_cast<std::uint32_t>((ti >> 8) & 0xFF));
+    } else {
+      out[i] = texel(wrapX((si + 32768) >> 16), wrapY((ti + 32768) >> 16));
+    }
+  }
+}
+
+// x / 255 rounded, on 16-bit lanes holding at most 255 x 255.
+inline __m128i Div255x8(__m128i x) {
+  x = _mm_add_epi16(x, _mm_set1_epi16(128));
+  return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+}
+
+// Alpha of each pixel in all four 16-bit lanes of that pixel.
+inline __m128i SpreadAlpha(__m128i px16) {
+  __m128i a = _mm_shufflelo_epi16(px16, _MM_SHUFFLE(3, 3, 3, 3));
+  return _mm_shufflehi_epi16(a, _MM_SHUFFLE(3, 3, 3, 3));
+}
+
+template <bool Identity, bool BlendAlpha>
+inline __m128i ShadeTwo(__m128i src16, __m128i dst16, __m128i mul16, __m128i add16) {
+  if constexpr (!Identity) src16 = _mm_add_epi16(Div255x8(_mm_mullo_epi16(src16, mul16)), add16);
+  if constexpr (BlendAlpha) {
+    const __m128i a = SpreadAlpha(src16);
+    const __m128i ia = _mm_sub_epi16(_mm_set1_epi16(255), a);
+    src16 = Div255x8(_mm_add_epi16(_mm_mullo_epi16(src16, a), _mm_mullo_epi16(dst16, ia)));
+  }
+  return src16;
+}
+
+template <Tex T, bool Wrap, bool Identity, bool BlendAlpha>
+void FastSpan(const PrimitiveJob& job, int y, int x0, int n) {
+  const Pipeline& pipe = *job.pipe;
+  alignas(16) std::uint32_t src[kSpanMax];
+  if constexpr (T == Tex::None) {
+    std::fill(src, src + n, job.add);  // every channel constant
+  } else {
+    FetchTexels<T, Wrap>(job, y, x0, n, src);
+  }
+  auto* row = reinterpret_cast<std::uint32_t*>(pipe.target->row(y)) + x0;
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i mul16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(job.mul)), zero);
+  const __m128i add16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(T == Tex::None ? 0 : job.add)), zero);
+  const __m128i orMask = _mm_set1_epi32(static_cast<int>(pipe.orMask));
+  constexpr bool kIdentity = Identity || T == Tex::None;
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m128i s = _mm_load_si128(reinterpret_cast<const __m128i*>(src + i));
+    __m128i d = zero;
+    if constexpr (BlendAlpha) d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+    const __m128i lo = ShadeTwo<kIdentity, BlendAlpha>(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), mul16, add16);
+    const __m128i hi = ShadeTwo<kIdentity, BlendAlpha>(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), mul16, add16);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), _mm_or_si128(_mm_packus_epi16(lo, hi), orMask));
+  }
+  for (; i < n; ++i) {
+    const __m128i s = _mm_cvtsi32_si128(static_cast<int>(src[i]));
+    const __m128i d = _mm_cvtsi32_si128(static_cast<int>(row[i]));
+    const __m128i r = ShadeTwo<kIdentity, BlendAlpha>(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), mul16, add16);
+    row[i] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(r, zero))) | pipe.orMask;
+  }
+}
+
+template <Tex T, bool Wrap>
+FastFn PickBlend(bool identity, bool blend) {
+  if (identity) return blend ? FastSpan<T, Wrap, true, true> : FastSpan<T, Wrap, true, false>;
+  return blend ? FastSpan<T, Wrap, false, true> : FastSpan<T, Wrap, false, false>;
+}
+
+}  // namespace
+
+FastFn PickFastSpan(PrimitiveJob& job) {
+  const Pipeline& pipe = *job.pipe;
+  const Primitive& p = job.prim;
+  if (pipe.forceGeneral || p.perspective || !p.constantColour) return nullptr;
+  const StageSetup& st = pipe.stage[0];
+  const bool textured = pipe.stageCount > 0 && st.texture != nullptr;
+  if (textured && job.stage[0].twoLevels) return nullptr;
+  // The per-channel transform of the texel.
+  std::uint32_t mul = 0, add = 0;
+  bool usesTexel = false;
+  for (int shift = 0; shift < 32; shift += 8) {
+    Form form{false, Channel(p.colour, shift)};  // no stages: the diffuse colour
+    if (pipe.stageCount > 0) {
+      const bool alpha = shift == 24;
+      if (!OpForm(alpha ? st.alphaOp : st.colourOp, alpha ? st.alphaArg : st.colourArg, p.colour, pipe.tfactor,
+                  textured, shift, form)) {
+        return nullptr;
+      }
+    }
+    usesTexel |= form.texel;
+    mul |= (form.texel ? form.value : 0) << shift;
+    add |= (form.texel ? 0 : form.value) << shift;
+  }
+  job.mul = mul;
+  job.add = add;
+  const bool blend = pipe.blendAlpha;
+  if (!usesTexel) return PickBlend<Tex::None, false>(true, blend);
+  const bool identity = mul == 0xFFFFFFFF && add == 0;
+  const bool wrap = st.addressU == TexAddress::Wrap;
+  if (job.stage[0].linear) return wrap ? PickBlend<Tex::Linear, true>(identity, blend) : PickBlend<Tex::Linear, false>(identity, blend);
+  return wrap ? PickBlend<Tex::Point, true>(identity, blend) : PickBlend<Tex::Point, false>(identity, blend);
+}
+
+}  // namespace zarvo::platform::gfx

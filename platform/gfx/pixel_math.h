@@ -1,0 +1,68 @@
+// The arithmetic every span loop shares, so the fast paths and the general ones give the same
+// bytes: 8-bit channel products rounded to nearest, bilinear weights in 1/256 steps, and the
+// fixed-point steppers for texture coordinates and colours.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+namespace zarvo::platform::gfx {
+
+// x / 255 rounded to nearest, saturated at 255 (x up to 2 x 255 x 255).
+inline std::uint32_t Div255(std::uint32_t x) {
+  if (x > 65025) x = 65025;
+  x += 128;
+  return (x + (x >> 8)) >> 8;
+}
+inline std::uint32_t Mul255(std::uint32_t a, std::uint32_t b) { return Div255(a * b); }
+
+inline std::uint32_t Channel(std::uint32_t argb, int shift) { return (argb >> shift) & 0xFF; }
+inline std::uint32_t Pack(std::uint32_t a, std::uint32_t r, std::uint32_t g, std::uint32_t b) {
+  return a << 24 | r << 16 | g << 8 | b;
+}
+
+// One-dimensional lerp of two 8-bit channels by f/256, rounded.
+inline std::uint32_t Lerp256(std::uint32_t a, std::uint32_t b, std::uint32_t f) {
+  return (a * (256 - f) + b * f + 128) >> 8;
+}
+// Bilinear blend of four texels: across by fu, then down by fv (both 0..255).
+inline std::uint32_t Bilinear(std::uint32_t t00, std::uint32_t t10, std::uint32_t t01, std::uint32_t t11,
+                              std::uint32_t fu, std::uint32_t fv) {
+  std::uint32_t out = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    std::uint32_t top = Lerp256(Channel(t00, shift), Channel(t10, shift), fu);
+    std::uint32_t bottom = Lerp256(Channel(t01, shift), Channel(t11, shift), fu);
+    out |= Lerp256(top, bottom, fv) << shift;
+  }
+  return out;
+}
+
+// A value along a span: start + i * step, in 16.16 fixed point.
+struct Stepper {
+  std::int64_t start = 0, step = 0;
+  std::int64_t at(int i) const { return start + step * i; }
+};
+
+// Doubles beyond this are clamped before conversion, so no conversion overflows.
+constexpr double kFixedLimit = 2147483648.0;  // 2^31: fixed values stay within 2^47
+inline std::int64_t ToFixed(double v) {
+  if (!(v > -kFixedLimit)) v = -kFixedLimit;  // also NaN
+  if (v > kFixedLimit) v = kFixedLimit;
+  return std::llround(v * 65536.0);
+}
+
+// A texture coordinate in texels with the texel centres at whole numbers (u * size - 0.5), so
+// bits 8..15 are the bilinear weight and point sampling rounds to the nearest centre.
+inline Stepper TexelStepper(double valueAtStart, double stepPerPixel, int size) {
+  return {ToFixed(valueAtStart * size - 0.5), ToFixed(stepPerPixel * size)};
+}
+// A colour channel 0..255.
+inline Stepper ColourStepper(double valueAtStart, double stepPerPixel) {
+  return {ToFixed(valueAtStart), ToFixed(stepPerPixel)};
+}
+inline std::uint32_t ColourAt(const Stepper& s, int i) {
+  std::int64_t v = (s.at(i) + 32768) >> 16;
+  return static_cast<std::uint32_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+}
+
+}  // namespace zarvo::platform::gfx
