@@ -26,17 +26,22 @@ struct ColourVertex {
 };
 constexpr std::uint32_t kColourVertexFvf = fvf::XyzRhw | fvf::Diffuse;
 
-class DeviceTest : public ::testing::Test {
- protected:
-  void SetUp() override { makeDevice(Format::X8R8G8B8, true); }
-  void TearDown() override {
+// A device and the helpers; DeviceTest is the fixture around it.
+struct DeviceRig {
+  DeviceRig() = default;
+  DeviceRig(const DeviceRig&) = delete;
+  DeviceRig& operator=(const DeviceRig&) = delete;
+  ~DeviceRig() { destroy(); }
+
+  void destroy() {
     if (device) device->release();
     if (graphics) graphics->release();
+    device = nullptr;
+    graphics = nullptr;
   }
 
   void makeDevice(Format backBuffer, bool depth, int width = 64, int height = 64) {
-    if (device) device->release();
-    if (graphics) graphics->release();
+    destroy();
     target.resize(width, height);
     graphics = Graphics::create(HeadlessAdapterConfig());
     PresentParams params;
@@ -128,6 +133,11 @@ class DeviceTest : public ::testing::Test {
   MemoryTarget target{64, 64};
   Graphics* graphics = nullptr;
   Device* device = nullptr;
+};
+
+class DeviceTest : public ::testing::Test, public DeviceRig {
+ protected:
+  void SetUp() override { makeDevice(Format::X8R8G8B8, true); }
 };
 
 }  // namespace zarvo::platform::gfx::testing
