@@ -12,7 +12,7 @@ cd "$(dirname "$0")"
 
 # ---- Debian packages, by what needs them -------------------------------------------------------
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config)
-TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev g++-multilib)
+TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev g++-multilib libsdl2-dev)
 
 apt_updated=0
 install_missing() {

@@ -1,4 +1,6 @@
 // Clears, fills and copies between surfaces.
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -13,6 +15,20 @@ bool Inside(const Rect& r, const Surface& s) {
   return !r.empty() && r.left >= 0 && r.top >= 0 && r.right <= s.width() && r.bottom <= s.height();
 }
 
+// Sixteen bytes per store: the clear of a whole screen runs at memory speed.
+void FillRow32(std::uint32_t* row, int count, std::uint32_t value) {
+  const __m128i v = _mm_set1_epi32(static_cast<int>(value));
+  int i = 0;
+  for (; i + 16 <= count; i += 16) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), v);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i + 4), v);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i + 8), v);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i + 12), v);
+  }
+  for (; i + 4 <= count; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), v);
+  for (; i < count; ++i) row[i] = value;
+}
+
 // Fills a rectangle of a colour surface with one colour (converted to its format once).
 void FillColour(Surface& s, const Rect& r, std::uint32_t argb) {
   const int bytes = FormatBits(s.format()) / 8;
@@ -23,7 +39,7 @@ void FillColour(Surface& s, const Rect& r, std::uint32_t argb) {
     if (bytes == 4) {
       std::uint32_t v;
       std::memcpy(&v, pixel, 4);
-      std::fill_n(reinterpret_cast<std::uint32_t*>(row), r.width(), v);
+      FillRow32(reinterpret_cast<std::uint32_t*>(row), r.width(), v);
     } else if (bytes == 2) {
       std::uint16_t v;
       std::memcpy(&v, pixel, 2);

@@ -2,7 +2,7 @@
 // or bilinear sampling with wrap or clamp, opaque or source-alpha blending into a 32-bit target,
 // no tests. Each channel is texel x mul / 255 + add, with the same rounding as the general
 // loops (pixel_math.h), so both give the same bytes; tests compare them.
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cstring>
@@ -109,36 +109,92 @@ inline __m128i ShadeTwo(__m128i src16, __m128i dst16, __m128i mul16, __m128i add
   return src16;
 }
 
+// The colour transform and blend of n pixels, written over `row`.
+struct RowShade {
+  const std::uint32_t* src;
+  std::uint32_t* row;
+  int n;
+  std::uint32_t mul, add, orMask;
+};
+
+template <bool Identity, bool BlendAlpha>
+void ShadeRowSse2(const RowShade& r) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i mul16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(r.mul)), zero);
+  const __m128i add16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(r.add)), zero);
+  const __m128i orMask = _mm_set1_epi32(static_cast<int>(r.orMask));
+  int i = 0;
+  for (; i + 4 <= r.n; i += 4) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.src + i));
+    __m128i d = zero;
+    if constexpr (BlendAlpha) d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.row + i));
+    const __m128i lo = ShadeTwo<Identity, BlendAlpha>(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), mul16, add16);
+    const __m128i hi = ShadeTwo<Identity, BlendAlpha>(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), mul16, add16);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(r.row + i), _mm_or_si128(_mm_packus_epi16(lo, hi), orMask));
+  }
+  for (; i < r.n; ++i) {
+    const __m128i s = _mm_cvtsi32_si128(static_cast<int>(r.src[i]));
+    const __m128i d = _mm_cvtsi32_si128(static_cast<int>(r.row[i]));
+    const __m128i v = ShadeTwo<Identity, BlendAlpha>(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), mul16, add16);
+    r.row[i] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(v, zero))) | r.orMask;
+  }
+}
+
+// The same arithmetic eight pixels at a time, for processors with AVX2.
+__attribute__((target("avx2"))) inline __m256i Div255x16(__m256i x) {
+  x = _mm256_add_epi16(x, _mm256_set1_epi16(128));
+  return _mm256_srli_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(x, 8)), 8);
+}
+
+template <bool Identity, bool BlendAlpha>
+__attribute__((target("avx2"))) inline __m256i ShadeFour(__m256i src16, __m256i dst16, __m256i mul16, __m256i add16) {
+  if constexpr (!Identity) src16 = _mm256_add_epi16(Div255x16(_mm256_mullo_epi16(src16, mul16)), add16);
+  if constexpr (BlendAlpha) {
+    const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(src16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    const __m256i ia = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
+    src16 = Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(src16, a), _mm256_mullo_epi16(dst16, ia)));
+  }
+  return src16;
+}
+
+template <bool Identity, bool BlendAlpha>
+__attribute__((target("avx2"))) void ShadeRowAvx2(const RowShade& r) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i mul16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(r.mul)), zero);
+  const __m256i add16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(r.add)), zero);
+  const __m256i orMask = _mm256_set1_epi32(static_cast<int>(r.orMask));
+  int i = 0;
+  for (; i + 8 <= r.n; i += 8) {
+    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.src + i));
+    __m256i d = zero;
+    if constexpr (BlendAlpha) d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.row + i));
+    const __m256i lo = ShadeFour<Identity, BlendAlpha>(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero), mul16, add16);
+    const __m256i hi = ShadeFour<Identity, BlendAlpha>(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero), mul16, add16);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(r.row + i), _mm256_or_si256(_mm256_packus_epi16(lo, hi), orMask));
+  }
+  if (i < r.n) ShadeRowSse2<Identity, BlendAlpha>({r.src + i, r.row + i, r.n - i, r.mul, r.add, r.orMask});
+}
+
+using ShadeRowFn = void (*)(const RowShade&);
+template <bool Identity, bool BlendAlpha>
+ShadeRowFn PickShadeRow() {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2 ? ShadeRowAvx2<Identity, BlendAlpha> : ShadeRowSse2<Identity, BlendAlpha>;
+}
+
 template <Tex T, bool Wrap, bool Identity, bool BlendAlpha>
 void FastSpan(const PrimitiveJob& job, int y, int x0, int n) {
   const Pipeline& pipe = *job.pipe;
-  alignas(16) std::uint32_t src[kSpanMax];
+  alignas(32) std::uint32_t src[kSpanMax];
   if constexpr (T == Tex::None) {
     std::fill(src, src + n, job.add);  // every channel constant
   } else {
     FetchTexels<T, Wrap>(job, y, x0, n, src);
   }
-  auto* row = reinterpret_cast<std::uint32_t*>(pipe.target->row(y)) + x0;
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i mul16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(job.mul)), zero);
-  const __m128i add16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(T == Tex::None ? 0 : job.add)), zero);
-  const __m128i orMask = _mm_set1_epi32(static_cast<int>(pipe.orMask));
   constexpr bool kIdentity = Identity || T == Tex::None;
-  int i = 0;
-  for (; i + 4 <= n; i += 4) {
-    const __m128i s = _mm_load_si128(reinterpret_cast<const __m128i*>(src + i));
-    __m128i d = zero;
-    if constexpr (BlendAlpha) d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
-    const __m128i lo = ShadeTwo<kIdentity, BlendAlpha>(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), mul16, add16);
-    const __m128i hi = ShadeTwo<kIdentity, BlendAlpha>(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), mul16, add16);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), _mm_or_si128(_mm_packus_epi16(lo, hi), orMask));
-  }
-  for (; i < n; ++i) {
-    const __m128i s = _mm_cvtsi32_si128(static_cast<int>(src[i]));
-    const __m128i d = _mm_cvtsi32_si128(static_cast<int>(row[i]));
-    const __m128i r = ShadeTwo<kIdentity, BlendAlpha>(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), mul16, add16);
-    row[i] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(r, zero))) | pipe.orMask;
-  }
+  static const ShadeRowFn shade = PickShadeRow<kIdentity, BlendAlpha>();
+  shade({src, reinterpret_cast<std::uint32_t*>(pipe.target->row(y)) + x0, n, job.mul, T == Tex::None ? 0 : job.add,
+         pipe.orMask});
 }
 
 template <Tex T, bool Wrap>

@@ -48,7 +48,7 @@ constexpr double kFixedLimit = 2147483648.0;  // 2^31: fixed values stay within 
 inline std::int64_t ToFixed(double v) {
   if (!(v > -kFixedLimit)) v = -kFixedLimit;  // also NaN
   if (v > kFixedLimit) v = kFixedLimit;
-  return std::llround(v * 65536.0);
+  return static_cast<std::int64_t>(std::floor(v * 65536.0 + 0.5));  // nearest, without a library call
 }
 
 // A texture coordinate in texels with the texel centres at whole numbers (u * size - 0.5), so
