@@ -15,7 +15,7 @@ int RoundUpPow2(int v) {
 }
 
 template <class T>
-Result Hand(T* object, Result result, T** out) {
+Result Hand(T* object, const Result& result, T** out) {  // result by reference: set by the call that made `object`
   *out = object;
   return object ? Result::Ok : result;
 }
