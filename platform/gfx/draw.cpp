@@ -249,6 +249,11 @@ Result Device::drawVertices(PrimitiveType type, std::uint32_t primitiveCount, co
   if (scratch.prims.empty()) return Result::Ok;
   const Rect clip = pipe.clip;
   if (secondCore_ && clip.height() >= 2 && EstimatePixels(scratch.vertices, scratch.prims, clip) >= kSplitPixels) {
+    // Sampling copies are brought up to date here, so the two threads only read them.
+    for (int k = 0; k < pipe.stageCount; ++k) {
+      Texture* t = pipe.stage[k].texture;
+      for (int level = 0; t && level < t->levelCount(); ++level) t->level(0, level)->texels();
+    }
     const int middle = clip.top + clip.height() / 2;
     const Rect top{clip.left, clip.top, clip.right, middle}, bottom{clip.left, middle, clip.right, clip.bottom};
     RunOnTwoCores([&] { RenderBand(pipe, scratch.vertices, scratch.prims, top); },
