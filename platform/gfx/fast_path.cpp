@@ -54,12 +54,12 @@ bool OpForm(TexOp op, const std::uint32_t* args, std::uint32_t diffuse, std::uin
   }
 }
 
-// Texels of the span into `out`.
+// Texels of the span: a pointer into the texture when they lie there one to one, else sampled
+// into `out`.
 template <Tex T, bool Wrap>
-void FetchTexels(const PrimitiveJob& job, int y, int x0, int n, std::uint32_t* out) {
+const std::uint32_t* FetchTexels(const PrimitiveJob& job, int y, int x0, int n, std::uint32_t* out) {
   const TexelView& view = job.stage[0].level[0];
-  Stepper s, t;
-  AffineTexelSteppers(job.prim, y, x0, view.width, view.height, s, t);
+  const Stepper s = job.stage[0].s[0].row(x0, y), t = job.stage[0].t[0].row(x0, y);
   const int w = view.width, h = view.height;
   auto wrapX = [&](std::int64_t i) { return static_cast<int>(Wrap ? (i & (w - 1)) : std::clamp<std::int64_t>(i, 0, w - 1)); };
   auto wrapY = [&](std::int64_t i) { return static_cast<int>(Wrap ? (i & (h - 1)) : std::clamp<std::int64_t>(i, 0, h - 1)); };
@@ -68,9 +68,7 @@ void FetchTexels(const PrimitiveJob& job, int y, int x0, int n, std::uint32_t* o
   if (s.step == 65536 && t.step == 0 && (s.start & 0xFFFF) == 0 && (t.start & 0xFFFF) == 0) {
     const std::int64_t first = s.start >> 16;
     if (first >= 0 && first + n <= w) {
-      std::memcpy(out, &view.texels[static_cast<std::ptrdiff_t>(wrapY(t.start >> 16)) * view.pitch + first],
-                  static_cast<std::size_t>(n) * 4);
-      return;
+      return &view.texels[static_cast<std::ptrdiff_t>(wrapY(t.start >> 16)) * view.pitch + first];
     }
   }
   for (int i = 0; i < n; ++i) {
@@ -84,12 +82,13 @@ void FetchTexels(const PrimitiveJob& job, int y, int x0, int n, std::uint32_t* o
       out[i] = texel(wrapX((si + 32768) >> 16), wrapY((ti + 32768) >> 16));
     }
   }
+  return out;
 }
 
-// x / 255 rounded, on 16-bit lanes holding at most 255 x 255.
+// x / 255 rounded, on 16-bit lanes holding at most 255 x 255: ((x + 128) * 257) >> 16 equals
+// Div255's (v + (v >> 8)) >> 8 for v = x + 128.
 inline __m128i Div255x8(__m128i x) {
-  x = _mm_add_epi16(x, _mm_set1_epi16(128));
-  return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+  return _mm_mulhi_epu16(_mm_add_epi16(x, _mm_set1_epi16(128)), _mm_set1_epi16(257));
 }
 
 // Alpha of each pixel in all four 16-bit lanes of that pixel.
@@ -142,16 +141,18 @@ void ShadeRowSse2(const RowShade& r) {
 
 // The same arithmetic eight pixels at a time, for processors with AVX2.
 __attribute__((target("avx2"))) inline __m256i Div255x16(__m256i x) {
-  x = _mm256_add_epi16(x, _mm256_set1_epi16(128));
-  return _mm256_srli_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(x, 8)), 8);
+  return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
 }
 
 template <bool Identity, bool BlendAlpha>
 __attribute__((target("avx2"))) inline __m256i ShadeFour(__m256i src16, __m256i dst16, __m256i mul16, __m256i add16) {
   if constexpr (!Identity) src16 = _mm256_add_epi16(Div255x16(_mm256_mullo_epi16(src16, mul16)), add16);
   if constexpr (BlendAlpha) {
-    const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(src16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-    const __m256i ia = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
+    // Each pixel's alpha (byte 6 of its four 16-bit lanes) into all four lanes.
+    const __m256i spread = _mm256_setr_epi8(6, -1, 6, -1, 6, -1, 6, -1, 14, -1, 14, -1, 14, -1, 14, -1,  //
+                                            6, -1, 6, -1, 6, -1, 6, -1, 14, -1, 14, -1, 14, -1, 14, -1);
+    const __m256i a = _mm256_shuffle_epi8(src16, spread);
+    const __m256i ia = _mm256_xor_si256(a, _mm256_set1_epi16(255));
     src16 = Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(src16, a), _mm256_mullo_epi16(dst16, ia)));
   }
   return src16;
@@ -185,11 +186,12 @@ ShadeRowFn PickShadeRow() {
 template <Tex T, bool Wrap, bool Identity, bool BlendAlpha>
 void FastSpan(const PrimitiveJob& job, int y, int x0, int n) {
   const Pipeline& pipe = *job.pipe;
-  alignas(32) std::uint32_t src[kSpanMax];
+  alignas(32) std::uint32_t buffer[kSpanMax];
+  const std::uint32_t* src = buffer;
   if constexpr (T == Tex::None) {
-    std::fill(src, src + n, job.add);  // every channel constant
+    std::fill(buffer, buffer + n, job.add);  // every channel constant
   } else {
-    FetchTexels<T, Wrap>(job, y, x0, n, src);
+    src = FetchTexels<T, Wrap>(job, y, x0, n, buffer);
   }
   constexpr bool kIdentity = Identity || T == Tex::None;
   static const ShadeRowFn shade = PickShadeRow<kIdentity, BlendAlpha>();

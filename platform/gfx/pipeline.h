@@ -122,6 +122,7 @@ Primitive SetupPoint(const ScreenVertex& v, float size, bool sprite);
 
 struct StageLevels {
   TexelView level[2];   // the level sampled and, for mip blending, the next one
+  TexelPlane s[2], t[2];  // their texel coordinates (affine primitives)
   bool twoLevels = false;
   int mipWeight = 0;    // 0..255 share of level[1]
   bool linear = false;
@@ -152,11 +153,9 @@ struct DrawScratch {
   std::vector<Assembled> prims;
 };
 
-// Texel coordinates along a span of an affine primitive, as steppers (the fast loops use these;
-// TexelCoordinates fills arrays from them, so both see the same values).
-void AffineTexelSteppers(const Primitive& p, int y, int x0, int width, int height, Stepper& s, Stepper& t);
-// Texel coordinates of a span for one level size.
-void TexelCoordinates(const Primitive& p, int y, int x0, int n, int width, int height, std::int64_t* s,
+// Texel coordinates of a span in level `level` (0 or 1) of stage k: from the job's texel planes
+// for affine primitives (the fast loops step the same planes), per pixel with perspective.
+void TexelCoordinates(const PrimitiveJob& job, int k, int level, int y, int x0, int n, std::int64_t* s,
                       std::int64_t* t);
 // The fused loop for a prepared primitive, or null when its states need the general loops.
 FastFn PickFastSpan(PrimitiveJob& job);  // also sets the job's mul and add

@@ -37,6 +37,10 @@ inline std::uint32_t Bilinear(std::uint32_t t00, std::uint32_t t10, std::uint32_
   return out;
 }
 
+// Texture coordinates are kept in texels with the texel centres at whole numbers
+// (u * size - 0.5), so bits 8..15 are the bilinear weight and point sampling rounds to the
+// nearest centre.
+
 // A value along a span: start + i * step, in 16.16 fixed point.
 struct Stepper {
   std::int64_t start = 0, step = 0;
@@ -51,11 +55,19 @@ inline std::int64_t ToFixed(double v) {
   return static_cast<std::int64_t>(std::floor(v * 65536.0 + 0.5));  // nearest, without a library call
 }
 
-// A texture coordinate in texels with the texel centres at whole numbers (u * size - 0.5), so
-// bits 8..15 are the bilinear weight and point sampling rounds to the nearest centre.
-inline Stepper TexelStepper(double valueAtStart, double stepPerPixel, int size) {
-  return {ToFixed(valueAtStart * size - 0.5), ToFixed(stepPerPixel * size)};
+// A texel coordinate over the screen in 16.16 fixed point, exact integer steps from a reference
+// pixel inside the primitive: at(x, y) = ref + dx * (x - xr) + dy * (y - yr).
+struct TexelPlane {
+  std::int64_t ref = 0, dx = 0, dy = 0;
+  int xr = 0, yr = 0;
+  std::int64_t at(int x, int y) const { return ref + dx * (x - xr) + dy * (y - yr); }
+  Stepper row(int x0, int y) const { return {at(x0, y), dx}; }
+};
+// value(x, y) = a + dx * x + dy * y in texture units; size the level's edge in texels.
+inline TexelPlane MakeTexelPlane(double a, double dx, double dy, int size, int xr, int yr) {
+  return {ToFixed((a + dx * xr + dy * yr) * size - 0.5), ToFixed(dx * size), ToFixed(dy * size), xr, yr};
 }
+
 // A colour channel 0..255.
 inline Stepper ColourStepper(double valueAtStart, double stepPerPixel) {
   return {ToFixed(valueAtStart), ToFixed(stepPerPixel)};

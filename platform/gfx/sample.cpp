@@ -75,27 +75,20 @@ SampleFn PickSampler(bool linear, TexAddress u, TexAddress v) {
   return linear ? PickU<true>(u, v) : PickU<false>(u, v);
 }
 
-void AffineTexelSteppers(const Primitive& p, int y, int x0, int width, int height, Stepper& s, Stepper& t) {
-  const Plane& pu = p.attr[kU];
-  const Plane& pv = p.attr[kV];
-  s = TexelStepper(pu.at(x0, y), pu.dx, width);
-  t = TexelStepper(pv.at(x0, y), pv.dx, height);
-}
-
-void TexelCoordinates(const Primitive& p, int y, int x0, int n, int width, int height, std::int64_t* s,
+void TexelCoordinates(const PrimitiveJob& job, int k, int level, int y, int x0, int n, std::int64_t* s,
                       std::int64_t* t) {
-  const Plane& pu = p.attr[kU];
-  const Plane& pv = p.attr[kV];
+  const Primitive& p = job.prim;
+  const StageLevels& lv = job.stage[k];
   if (!p.perspective) {
-    Stepper su, sv;
-    AffineTexelSteppers(p, y, x0, width, height, su, sv);
+    const Stepper su = lv.s[level].row(x0, y), sv = lv.t[level].row(x0, y);
     for (int i = 0; i < n; ++i) {
       s[i] = su.at(i);
       t[i] = sv.at(i);
     }
     return;
   }
-  const Plane& pw = p.attr[kRhw];
+  const Plane &pu = p.attr[kU], &pv = p.attr[kV], &pw = p.attr[kRhw];
+  const int width = lv.level[level].width, height = lv.level[level].height;
   for (int i = 0; i < n; ++i) {
     const double x = x0 + i, w = 1.0 / pw.at(x, y);
     s[i] = ToFixed(pu.at(x, y) * w * width - 0.5);

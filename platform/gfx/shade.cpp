@@ -53,6 +53,15 @@ void ChooseLevels(const StageSetup& st, const Primitive& p, StageLevels& out) {
     }
   }
   out.level[0] = st.texture->level(0, level)->texels();
+  if (!p.perspective) {
+    // Texel planes measured from a whole pixel near the primitive, so steps stay small.
+    const auto xr = static_cast<int>(std::clamp(p.cx, -1e6, 1e6)), yr = static_cast<int>(std::clamp(p.cy, -1e6, 1e6));
+    const Plane &u = p.attr[kU], &v = p.attr[kV];
+    for (int i = 0; i < (out.twoLevels ? 2 : 1); ++i) {
+      out.s[i] = MakeTexelPlane(u.a, u.dx, u.dy, out.level[i].width, xr, yr);
+      out.t[i] = MakeTexelPlane(v.a, v.dx, v.dy, out.level[i].height, xr, yr);
+    }
+  }
 }
 
 void Interpolate(const Primitive& p, int y, int x0, int n, std::uint32_t* out) {
@@ -82,14 +91,12 @@ void Interpolate(const Primitive& p, int y, int x0, int n, std::uint32_t* out) {
 void SampleStage(const PrimitiveJob& job, int k, int y, int x0, int n, Fragments& f) {
   const StageSetup& st = job.pipe->stage[k];
   const StageLevels& lv = job.stage[k];
-  const TexelView& v0 = lv.level[0];
-  TexelCoordinates(job.prim, y, x0, n, v0.width, v0.height, f.s[0], f.t[0]);
-  lv.fn(v0, f.s[0], f.t[0], n, st.border, f.texel[k]);
+  TexelCoordinates(job, k, 0, y, x0, n, f.s[0], f.t[0]);
+  lv.fn(lv.level[0], f.s[0], f.t[0], n, st.border, f.texel[k]);
   if (!lv.twoLevels) return;
-  const TexelView& v1 = lv.level[1];
-  TexelCoordinates(job.prim, y, x0, n, v1.width, v1.height, f.s[1], f.t[1]);
+  TexelCoordinates(job, k, 1, y, x0, n, f.s[1], f.t[1]);
   std::uint32_t* second = f.scratch[0];
-  lv.fn(v1, f.s[1], f.t[1], n, st.border, second);
+  lv.fn(lv.level[1], f.s[1], f.t[1], n, st.border, second);
   const auto w = static_cast<std::uint32_t>(lv.mipWeight);
   for (int i = 0; i < n; ++i) {
     std::uint32_t r = 0;
