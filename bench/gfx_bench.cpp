@@ -92,13 +92,14 @@ struct Rig {
     device->setTextureStageState(0, tss::AlphaArg2, ta::Diffuse);
     device->setFvf(fvf::XyzRhw | fvf::Diffuse | (1u << fvf::TexCountShift));
   }
-  void quad(float x0, float y0, float x1, float y1, float u1, float v1) {
+  // A quad; `corner` tints the last vertex (a gouraud-shaded quad when not white).
+  void quad(float x0, float y0, float x1, float y1, float u1, float v1, std::uint32_t corner = 0xFFFFFFFF) {
     struct V {
       float x, y, z, rhw;
       std::uint32_t c;
       float u, v;
     } v[4] = {{x0, y0, 0.5f, 1, 0xFFFFFFFF, 0, 0}, {x1, y0, 0.5f, 1, 0xFFFFFFFF, u1, 0},
-              {x0, y1, 0.5f, 1, 0xFFFFFFFF, 0, v1}, {x1, y1, 0.5f, 1, 0xFFFFFFFF, u1, v1}};
+              {x0, y1, 0.5f, 1, 0xFFFFFFFF, 0, v1}, {x1, y1, 0.5f, 1, corner, u1, v1}};
     device->drawPrimitiveUp(PrimitiveType::TriangleStrip, 2, v, sizeof(V));
   }
 
@@ -139,20 +140,35 @@ void BM_ClearFullScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_ClearFullScreen);
 
-// One opaque textured quad over the whole screen, texels mapped one to one.
+// One opaque textured quad over the whole screen: texels mapped one to one (the fused loop), or
+// a 256 x 256 texture stretched with bilinear filtering and a gouraud tint (the general loops),
+// on one core or on two (timed by the clock, since the second thread's time is not the caller's).
 void BM_OpaqueTexturedQuad640x480(benchmark::State& state) {
-  Rig rig(state.range(0) != 0);
-  Texture* t = rig.texture(1024, 512, 0xFFFFFFFF);
+  const bool stretched = state.range(0) != 0;
+  Rig rig(state.range(1) != 0);
+  Texture* t = stretched ? rig.texture(256, 256, 0xFFFFFFFF) : rig.texture(1024, 512, 0xFFFFFFFF);
   rig.quadStates(false);
+  const auto filter = static_cast<std::uint32_t>(stretched ? TexFilter::Linear : TexFilter::Point);
+  rig.device->setSamplerState(0, ss::MagFilter, filter);
+  rig.device->setSamplerState(0, ss::MinFilter, filter);
   rig.device->setTexture(0, t);
   for (auto _ : state) {
-    rig.quad(-0.5f, -0.5f, kWidth - 0.5f, kHeight - 0.5f, kWidth / 1024.0f, kHeight / 512.0f);
+    if (stretched) {
+      rig.quad(-0.5f, -0.5f, kWidth - 0.5f, kHeight - 0.5f, 1, 1, 0xFFFF8040);
+    } else {
+      rig.quad(-0.5f, -0.5f, kWidth - 0.5f, kHeight - 0.5f, kWidth / 1024.0f, kHeight / 512.0f);
+    }
     benchmark::ClobberMemory();
   }
   ReportPixels(state, kWidth * kHeight, true);
   t->release();
 }
-BENCHMARK(BM_OpaqueTexturedQuad640x480)->ArgName("two_cores")->Arg(0)->Arg(1);
+BENCHMARK(BM_OpaqueTexturedQuad640x480)
+    ->ArgNames({"stretched", "two_cores"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->UseRealTime();
 
 constexpr int kSprites = 1000;
 

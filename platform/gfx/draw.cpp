@@ -15,8 +15,10 @@ namespace zarvo::platform::gfx {
 
 namespace {
 
-// Draws of at least this many covered pixels (estimated) share their rows with a second core.
-constexpr double kSplitPixels = 120000;
+// Draws of at least this many covered pixels (estimated) share their rows with a second core:
+// a hand-over costs some 30 microseconds, worth it for general-loop pixels (several
+// nanoseconds each) over a quarter screen, for fused-loop pixels only over several screens.
+constexpr double kSplitPixels = 60000, kSplitFastPixels = 2000000;
 
 std::uint64_t IndexCount(PrimitiveType type, std::uint32_t count) {
   const std::uint64_t n = count;
@@ -46,7 +48,9 @@ bool Culled(Cull cull, double winding) {
 bool FormRectangle(const std::vector<ScreenVertex>& v, const Assembled& t0, const Assembled& t1, Assembled& out) {
   // Find the vertex of each triangle that the other does not share.
   auto same = [&](std::uint32_t i, std::uint32_t j) {
-    return i == j || std::memcmp(&v[i], &v[j], sizeof(ScreenVertex)) == 0;
+    const ScreenVertex &a = v[i], &b = v[j];
+    return i == j || (a.x == b.x && a.y == b.y && a.z == b.z && a.rhw == b.rhw && a.diffuse == b.diffuse &&
+                      a.u == b.u && a.v == b.v);
   };
   int lone0 = -1, lone1 = -1, shared = 0;
   for (int i = 0; i < 3; ++i) {
@@ -155,6 +159,15 @@ double EstimatePixels(const std::vector<ScreenVertex>& v, const std::vector<Asse
   return total;
 }
 
+// Whether the fused loops will draw this (one colour, one 1/w): their pixels are cheap.
+bool LikelyFused(const Pipeline& pipe, const std::vector<ScreenVertex>& v) {
+  if (!pipe.fastEligible) return false;
+  for (const ScreenVertex& x : v) {
+    if (x.diffuse != v[0].diffuse || x.rhw != v[0].rhw) return false;
+  }
+  return true;
+}
+
 void DrawLine(PrimitiveJob& job, const ScreenVertex& a, const ScreenVertex& b, const Rect& band) {
   job.prim = SetupLine(a, b, job.pipe->flat);
   PrepareJob(job);
@@ -170,7 +183,7 @@ void DrawPoint(PrimitiveJob& job, const ScreenVertex& v, const Rect& band) {
 
 void RenderBand(const Pipeline& pipe, const std::vector<ScreenVertex>& v, const std::vector<Assembled>& prims,
                 const Rect& band) {
-  PrimitiveJob job{&pipe, {}, {}, nullptr, 0xFFFFFFFF, 0};
+  PrimitiveJob job{&pipe, {}, {}, nullptr, nullptr, 0xFFFFFFFF, 0};
   for (const Assembled& p : prims) {
     const ScreenVertex &a = v[p.v[0]], &b = v[p.v[1]], &c = v[p.v[2]];
     switch (p.kind) {
@@ -191,8 +204,14 @@ void RenderBand(const Pipeline& pipe, const std::vector<ScreenVertex>& v, const 
     job.prim = SetupTriangle(a, b, c, pipe.flat);
     PrepareJob(job);
     if (p.kind == Assembled::Rectangle) {
-      RasteriseRect(std::min({a.x, b.x, c.x}), std::min({a.y, b.y, c.y}), std::max({a.x, b.x, c.x}),
-                    std::max({a.y, b.y, c.y}), band, ShadeSpan, &job);
+      const float left = std::min({a.x, b.x, c.x}), top = std::min({a.y, b.y, c.y});
+      const float right = std::max({a.x, b.x, c.x}), bottom = std::max({a.y, b.y, c.y});
+      if (job.fastRect) {
+        const Rect pixels = RectPixels(left, top, right, bottom, band);
+        if (!pixels.empty()) job.fastRect(job, pixels);
+      } else {
+        RasteriseRect(left, top, right, bottom, band, ShadeSpan, &job);
+      }
     } else {
       RasteriseTriangle(a, b, c, band, ShadeSpan, &job);
     }
@@ -248,16 +267,23 @@ Result Device::drawVertices(PrimitiveType type, std::uint32_t primitiveCount, co
            scratch.prims);
   if (scratch.prims.empty()) return Result::Ok;
   const Rect clip = pipe.clip;
-  if (secondCore_ && clip.height() >= 2 && EstimatePixels(scratch.vertices, scratch.prims, clip) >= kSplitPixels) {
+  const double split = LikelyFused(pipe, scratch.vertices) ? kSplitFastPixels : kSplitPixels;
+  if (secondCore_ && clip.height() >= 2 && EstimatePixels(scratch.vertices, scratch.prims, clip) >= split) {
     // Sampling copies are brought up to date here, so the two threads only read them.
     for (int k = 0; k < pipe.stageCount; ++k) {
       Texture* t = pipe.stage[k].texture;
       for (int level = 0; t && level < t->levelCount(); ++level) t->level(0, level)->texels();
     }
-    const int middle = clip.top + clip.height() / 2;
-    const Rect top{clip.left, clip.top, clip.right, middle}, bottom{clip.left, middle, clip.right, clip.bottom};
-    RunOnTwoCores([&] { RenderBand(pipe, scratch.vertices, scratch.prims, top); },
-                  [&] { RenderBand(pipe, scratch.vertices, scratch.prims, bottom); });
+    // Eight bands dealt alternately, so cheap and costly parts of the picture spread over both.
+    auto bands = [&](int phase) {
+      constexpr int kBands = 8;
+      for (int b = phase; b < kBands; b += 2) {
+        const Rect band{clip.left, clip.top + clip.height() * b / kBands, clip.right,
+                        clip.top + clip.height() * (b + 1) / kBands};
+        if (!band.empty()) RenderBand(pipe, scratch.vertices, scratch.prims, band);
+      }
+    };
+    RunOnTwoCores([&] { bands(0); }, [&] { bands(1); });
   } else {
     RenderBand(pipe, scratch.vertices, scratch.prims, clip);
   }

@@ -199,21 +199,52 @@ void FastSpan(const PrimitiveJob& job, int y, int x0, int n) {
          pipe.orMask});
 }
 
+// A whole rectangle: rows read straight from the texture when it maps one to one inside it.
+template <Tex T, bool Wrap, bool Identity, bool BlendAlpha>
+void FastRect(const PrimitiveJob& job, const Rect& r) {
+  const Pipeline& pipe = *job.pipe;
+  if constexpr (T != Tex::None) {
+    const TexelPlane &sp = job.stage[0].s[0], &tp = job.stage[0].t[0];
+    const TexelView& view = job.stage[0].level[0];
+    const std::int64_t s0 = sp.at(r.left, r.top), t0 = tp.at(r.left, r.top);
+    if (sp.dx == 65536 && sp.dy == 0 && tp.dx == 0 && tp.dy == 65536 && ((s0 | t0) & 0xFFFF) == 0 && s0 >= 0 &&
+        t0 >= 0 && (s0 >> 16) + r.width() <= view.width && (t0 >> 16) + r.height() <= view.height) {
+      constexpr bool kIdentity = Identity;
+      static const ShadeRowFn shade = PickShadeRow<kIdentity, BlendAlpha>();
+      const std::uint32_t* src = &view.texels[(t0 >> 16) * view.pitch + (s0 >> 16)];
+      for (int y = r.top; y < r.bottom; ++y, src += view.pitch) {
+        shade({src, reinterpret_cast<std::uint32_t*>(pipe.target->row(y)) + r.left, r.width(), job.mul, job.add,
+               pipe.orMask});
+      }
+      return;
+    }
+  }
+  for (int y = r.top; y < r.bottom; ++y) {
+    for (int x = r.left; x < r.right; x += kSpanMax) FastSpan<T, Wrap, Identity, BlendAlpha>(job, y, x, std::min(kSpanMax, r.right - x));
+  }
+}
+
+template <Tex T, bool Wrap, bool Identity, bool BlendAlpha>
+void Set(PrimitiveJob& job) {
+  job.fast = FastSpan<T, Wrap, Identity, BlendAlpha>;
+  job.fastRect = FastRect<T, Wrap, Identity, BlendAlpha>;
+}
+
 template <Tex T, bool Wrap>
-FastFn PickBlend(bool identity, bool blend) {
-  if (identity) return blend ? FastSpan<T, Wrap, true, true> : FastSpan<T, Wrap, true, false>;
-  return blend ? FastSpan<T, Wrap, false, true> : FastSpan<T, Wrap, false, false>;
+void PickBlend(PrimitiveJob& job, bool identity, bool blend) {
+  if (identity) return blend ? Set<T, Wrap, true, true>(job) : Set<T, Wrap, true, false>(job);
+  return blend ? Set<T, Wrap, false, true>(job) : Set<T, Wrap, false, false>(job);
 }
 
 }  // namespace
 
-FastFn PickFastSpan(PrimitiveJob& job) {
+void PickFastSpan(PrimitiveJob& job) {
   const Pipeline& pipe = *job.pipe;
   const Primitive& p = job.prim;
-  if (pipe.forceGeneral || p.perspective || !p.constantColour) return nullptr;
+  if (pipe.forceGeneral || p.perspective || !p.constantColour) return;
   const StageSetup& st = pipe.stage[0];
   const bool textured = pipe.stageCount > 0 && st.texture != nullptr;
-  if (textured && job.stage[0].twoLevels) return nullptr;
+  if (textured && job.stage[0].twoLevels) return;
   // The per-channel transform of the texel.
   std::uint32_t mul = 0, add = 0;
   bool usesTexel = false;
@@ -223,7 +254,7 @@ FastFn PickFastSpan(PrimitiveJob& job) {
       const bool alpha = shift == 24;
       if (!OpForm(alpha ? st.alphaOp : st.colourOp, alpha ? st.alphaArg : st.colourArg, p.colour, pipe.tfactor,
                   textured, shift, form)) {
-        return nullptr;
+        return;
       }
     }
     usesTexel |= form.texel;
@@ -233,11 +264,13 @@ FastFn PickFastSpan(PrimitiveJob& job) {
   job.mul = mul;
   job.add = add;
   const bool blend = pipe.blendAlpha;
-  if (!usesTexel) return PickBlend<Tex::None, false>(true, blend);
+  if (!usesTexel) return PickBlend<Tex::None, false>(job, true, blend);
   const bool identity = mul == 0xFFFFFFFF && add == 0;
   const bool wrap = st.addressU == TexAddress::Wrap;
-  if (job.stage[0].linear) return wrap ? PickBlend<Tex::Linear, true>(identity, blend) : PickBlend<Tex::Linear, false>(identity, blend);
-  return wrap ? PickBlend<Tex::Point, true>(identity, blend) : PickBlend<Tex::Point, false>(identity, blend);
+  if (job.stage[0].linear) {
+    return wrap ? PickBlend<Tex::Linear, true>(job, identity, blend) : PickBlend<Tex::Linear, false>(job, identity, blend);
+  }
+  return wrap ? PickBlend<Tex::Point, true>(job, identity, blend) : PickBlend<Tex::Point, false>(job, identity, blend);
 }
 
 }  // namespace zarvo::platform::gfx

@@ -77,6 +77,7 @@ struct StageSetup {
 // no tests. out = texel x mul / 255 + add per channel (mul 255, add 0 when `identity`).
 struct PrimitiveJob;
 using FastFn = void (*)(const PrimitiveJob& job, int y, int x0, int n);
+using FastRectFn = void (*)(const PrimitiveJob& job, const Rect& pixels);  // a whole rectangle
 
 struct Pipeline {
   Surface* target = nullptr;
@@ -133,6 +134,7 @@ struct PrimitiveJob {
   Primitive prim;
   StageLevels stage[kDrawnStages];
   FastFn fast = nullptr;
+  FastRectFn fastRect = nullptr;  // set with `fast`
   std::uint32_t mul = 0xFFFFFFFF, add = 0;  // the fast loop's per-channel transform
 };
 // Chooses mip levels and filters for the primitive (from its texture-coordinate gradients) and
@@ -157,7 +159,7 @@ struct DrawScratch {
 // for affine primitives (the fast loops step the same planes), per pixel with perspective.
 void TexelCoordinates(const PrimitiveJob& job, int k, int level, int y, int x0, int n, std::int64_t* s,
                       std::int64_t* t);
-// The fused loop for a prepared primitive, or null when its states need the general loops.
-FastFn PickFastSpan(PrimitiveJob& job);  // also sets the job's mul and add
+// Sets the job's fused loops (and their mul and add) when its states allow them.
+void PickFastSpan(PrimitiveJob& job);
 
 }  // namespace zarvo::platform::gfx

@@ -3,6 +3,8 @@
 // fixed-point steppers for texture coordinates and colours.
 #pragma once
 
+#include <emmintrin.h>
+
 #include <cmath>
 #include <cstdint>
 
@@ -25,16 +27,34 @@ inline std::uint32_t Pack(std::uint32_t a, std::uint32_t r, std::uint32_t g, std
 inline std::uint32_t Lerp256(std::uint32_t a, std::uint32_t b, std::uint32_t f) {
   return (a * (256 - f) + b * f + 128) >> 8;
 }
-// Bilinear blend of four texels: across by fu, then down by fv (both 0..255).
+// Bilinear blend of four texels: across by fu, then down by fv (both 0..255), each step
+// Lerp256 per channel. Sixteen-bit lanes hold every intermediate exactly.
 inline std::uint32_t Bilinear(std::uint32_t t00, std::uint32_t t10, std::uint32_t t01, std::uint32_t t11,
                               std::uint32_t fu, std::uint32_t fv) {
-  std::uint32_t out = 0;
-  for (int shift = 0; shift < 32; shift += 8) {
-    std::uint32_t top = Lerp256(Channel(t00, shift), Channel(t10, shift), fu);
-    std::uint32_t bottom = Lerp256(Channel(t01, shift), Channel(t11, shift), fu);
-    out |= Lerp256(top, bottom, fv) << shift;
-  }
-  return out;
+  const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
+  // Lanes 0..3: the top pair's channels, lanes 4..7: the bottom pair's.
+  const __m128i left = _mm_unpacklo_epi8(_mm_setr_epi32(static_cast<int>(t00), static_cast<int>(t01), 0, 0), zero);
+  const __m128i right = _mm_unpacklo_epi8(_mm_setr_epi32(static_cast<int>(t10), static_cast<int>(t11), 0, 0), zero);
+  const __m128i across = _mm_srli_epi16(
+      _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(left, _mm_set1_epi16(static_cast<short>(256 - fu))),
+                                  _mm_mullo_epi16(right, _mm_set1_epi16(static_cast<short>(fu)))),
+                    half),
+      8);
+  const __m128i down = _mm_srli_epi16(
+      _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(across, _mm_set1_epi16(static_cast<short>(256 - fv))),
+                                  _mm_mullo_epi16(_mm_srli_si128(across, 8), _mm_set1_epi16(static_cast<short>(fv)))),
+                    half),
+      8);
+  return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(down, zero)));
+}
+
+// Mul255 of each channel of two colours.
+inline std::uint32_t Modulate4(std::uint32_t a, std::uint32_t b) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i p = _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(a)), zero),
+                                    _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(b)), zero));
+  const __m128i q = _mm_mulhi_epu16(_mm_add_epi16(p, _mm_set1_epi16(128)), _mm_set1_epi16(257));
+  return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(q, zero)));
 }
 
 // Texture coordinates are kept in texels with the texel centres at whole numbers

@@ -45,6 +45,11 @@ Result Device::present(const Rect* source, const Rect* dest) {
   }
   const Rect visible = Intersect(dr, Rect{0, 0, cw, ch});
   std::vector<std::uint32_t> line(static_cast<std::size_t>(sr.width()));
+  std::vector<int> column(static_cast<std::size_t>(visible.width()));  // source column of each shown one
+  for (int x = visible.left; x < visible.right; ++x) {
+    column[static_cast<std::size_t>(x - visible.left)] =
+        static_cast<int>((static_cast<std::int64_t>(x - dr.left) * sr.width()) / dr.width());
+  }
   int lastRow = -1;
   for (int y = visible.top; y < visible.bottom; ++y) {
     const int sy = sr.top + static_cast<int>((static_cast<std::int64_t>(y - dr.top) * sr.height()) / dr.height());
@@ -58,10 +63,8 @@ Result Device::present(const Rect* source, const Rect* dest) {
       }
       lastRow = sy;
     }
-    std::uint32_t* out = &frame_[static_cast<std::size_t>(y) * cw];
-    for (int x = visible.left; x < visible.right; ++x) {
-      out[x] = line[static_cast<std::size_t>((static_cast<std::int64_t>(x - dr.left) * sr.width()) / dr.width())];
-    }
+    std::uint32_t* out = &frame_[static_cast<std::size_t>(y) * cw] + visible.left;
+    for (std::size_t i = 0; i < column.size(); ++i) out[i] = line[static_cast<std::size_t>(column[i])];
   }
   target->show(frame_.data(), cw, ch, cw * 4);
   return Result::Ok;

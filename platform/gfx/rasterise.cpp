@@ -10,7 +10,12 @@ namespace {
 constexpr int kSubBits = 8;
 constexpr std::int64_t kOne = 1 << kSubBits;
 
-std::int64_t Fixed(float v) { return std::llround(static_cast<double>(v) * kOne); }
+// Nearest 1/256 pixel (callers keep |v| within the guard band, or pass NaN, which gives an
+// unspecified value they discard).
+std::int64_t Fixed(float v) {
+  const double d = std::floor(static_cast<double>(v) * kOne + 0.5);
+  return d > -4e18 && d < 4e18 ? static_cast<std::int64_t>(d) : 0;
+}
 
 // ceil(n / d) for d > 0.
 std::int64_t CeilDiv(std::int64_t n, std::int64_t d) { return n >= 0 ? (n + d - 1) / d : -((-n) / d); }
@@ -71,13 +76,19 @@ void RasteriseTriangle(const ScreenVertex& a, const ScreenVertex& b, const Scree
   }
 }
 
-void RasteriseRect(float left, float top, float right, float bottom, const Rect& clip, SpanFn fn, void* context) {
+Rect RectPixels(float left, float top, float right, float bottom, const Rect& clip) {
   ScreenVertex corners[2];
   corners[0].x = left, corners[0].y = top, corners[1].x = right, corners[1].y = bottom;
-  if (!InGuardBand(corners[0]) || !InGuardBand(corners[1]) || clip.empty()) return;
-  const std::int64_t x0 = CeilDiv(Fixed(left), kOne), x1 = CeilDiv(Fixed(right), kOne);
-  auto [first, end] = RowRange(Fixed(top), Fixed(bottom), clip);
-  for (int y = first; y < end; ++y) EmitSpan(clip, y, x0, x1, fn, context);
+  if (!InGuardBand(corners[0]) || !InGuardBand(corners[1]) || clip.empty()) return {};
+  const auto edge = [](float v) { return CeilDiv(Fixed(v), kOne); };
+  const Rect pixels{static_cast<int>(edge(left)), static_cast<int>(edge(top)), static_cast<int>(edge(right)),
+                    static_cast<int>(edge(bottom))};
+  return Intersect(pixels, clip);
+}
+
+void RasteriseRect(float left, float top, float right, float bottom, const Rect& clip, SpanFn fn, void* context) {
+  const Rect r = RectPixels(left, top, right, bottom, clip);
+  for (int y = r.top; y < r.bottom; ++y) fn(context, y, r.left, r.right);
 }
 
 void RasteriseLine(const ScreenVertex& a, const ScreenVertex& b, const Rect& clip, SpanFn fn, void* context) {

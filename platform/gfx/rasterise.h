@@ -25,6 +25,8 @@ void RasteriseTriangle(const ScreenVertex& a, const ScreenVertex& b, const Scree
                        SpanFn fn, void* context);
 // An axis-aligned rectangle from (left, top) to (right, bottom) under the same rule.
 void RasteriseRect(float left, float top, float right, float bottom, const Rect& clip, SpanFn fn, void* context);
+// The pixels such a rectangle covers, within the clip rectangle (empty when none).
+Rect RectPixels(float left, float top, float right, float bottom, const Rect& clip);
 void RasteriseLine(const ScreenVertex& a, const ScreenVertex& b, const Rect& clip, SpanFn fn, void* context);
 
 // Positions as set-up sees them: snapped to the 1/256 grid (NaN and guard-band checks first).

@@ -49,14 +49,12 @@ Primitive SetupTriangle(const ScreenVertex& a, const ScreenVertex& b, const Scre
   for (int i = 0; i < 3; ++i) Read(*v[i], p.perspective, flat ? a.diffuse : v[i]->diffuse, at[i]);
   const double x0 = Snap(a.x), y0 = Snap(a.y);
   const double x1 = Snap(b.x) - x0, y1 = Snap(b.y) - y0, x2 = Snap(c.x) - x0, y2 = Snap(c.y) - y0;
-  const double det = x1 * y2 - x2 * y1;
+  const double det = x1 * y2 - x2 * y1, inv = det != 0 ? 1.0 / det : 0.0;
   for (int i = 0; i < kAttrCount; ++i) {
     const double d1 = at[1][i] - at[0][i], d2 = at[2][i] - at[0][i];
     Plane& plane = p.attr[i];
-    if (det != 0) {
-      plane.dx = (d1 * y2 - d2 * y1) / det;
-      plane.dy = (d2 * x1 - d1 * x2) / det;
-    }
+    plane.dx = (d1 * y2 - d2 * y1) * inv;
+    plane.dy = (d2 * x1 - d1 * x2) * inv;
     plane.a = at[0][i] - plane.dx * x0 - plane.dy * y0;
   }
   p.cx = x0 + (x1 + x2) / 3;

@@ -23,14 +23,19 @@ double Footprint(const Primitive& p, int width, int height) {
     dvdx = (v.dx * q - vq * w.dx) / (q * q);
     dvdy = (v.dy * q - vq * w.dy) / (q * q);
   }
-  return std::max(std::hypot(dudx * width, dvdx * height), std::hypot(dudy * width, dvdy * height));
+  const double ax = dudx * width, bx = dvdx * height, ay = dudy * width, by = dvdy * height;
+  return std::sqrt(std::max(ax * ax + bx * bx, ay * ay + by * by));
 }
 
 void ChooseLevels(const StageSetup& st, const Primitive& p, StageLevels& out) {
   Surface* base = st.texture->level(0, 0);
-  const double rho = Footprint(p, base->width(), base->height());
-  double lod = (rho > 0 && std::isfinite(rho) ? std::log2(rho) : 0.0) + st.lodBias;
-  if (!std::isfinite(lod)) lod = 0.0;
+  double lod = 0;
+  // The level of detail matters when mip levels are used or the two filters differ.
+  if (st.mip != TexFilter::None || st.mag != st.min) {
+    const double rho = Footprint(p, base->width(), base->height());
+    lod = (rho > 0 && std::isfinite(rho) ? std::log2(rho) : 0.0) + st.lodBias;
+    if (!std::isfinite(lod)) lod = 0.0;
+  }
   const bool minifying = lod > 0;
   const TexFilter filter = minifying ? st.min : st.mag;
   out.linear = filter == TexFilter::Linear || filter == TexFilter::Anisotropic;
@@ -168,7 +173,9 @@ void PrepareJob(PrimitiveJob& job) {
   for (int k = 0; k < pipe.stageCount; ++k) {
     if (pipe.stage[k].texture) ChooseLevels(pipe.stage[k], job.prim, job.stage[k]);
   }
-  job.fast = pipe.fastEligible ? PickFastSpan(job) : nullptr;
+  job.fast = nullptr;
+  job.fastRect = nullptr;
+  if (pipe.fastEligible) PickFastSpan(job);
 }
 
 void ShadeSpan(void* context, int y, int x0, int x1) {

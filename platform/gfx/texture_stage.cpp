@@ -55,6 +55,11 @@ void Apply(const OpInputs& in, std::uint32_t* out, int n, std::uint32_t keep) {
   }
 }
 
+template <>
+void Apply<TexOp::Modulate>(const OpInputs& in, std::uint32_t* out, int n, std::uint32_t keep) {
+  for (int i = 0; i < n; ++i) out[i] = (out[i] & ~keep) | (Modulate4(in.arg[1][i], in.arg[2][i]) & keep);
+}
+
 // Dot product of the two arguments as signed vectors, in every channel.
 void DotProduct(const OpInputs& in, std::uint32_t* out, int n, std::uint32_t keep) {
   for (int i = 0; i < n; ++i) {
