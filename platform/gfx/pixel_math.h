@@ -83,9 +83,14 @@ struct TexelPlane {
   std::int64_t at(int x, int y) const { return ref + dx * (x - xr) + dy * (y - yr); }
   Stepper row(int x0, int y) const { return {at(x0, y), dx}; }
 };
-// value(x, y) = a + dx * x + dy * y in texture units; size the level's edge in texels.
+// value(x, y) = a + dx * x + dy * y in texture units; size the level's edge in texels. Rates
+// beyond 2^20 texels per pixel (nonsense input) become a constant coordinate, which keeps every
+// product within 64 bits for pixels and reference points within 2^25 of each other.
 inline TexelPlane MakeTexelPlane(double a, double dx, double dy, int size, int xr, int yr) {
-  return {ToFixed((a + dx * xr + dy * yr) * size - 0.5), ToFixed(dx * size), ToFixed(dy * size), xr, yr};
+  constexpr std::int64_t kMaxStep = std::int64_t{1} << 36;
+  TexelPlane p{ToFixed((a + dx * xr + dy * yr) * size - 0.5), ToFixed(dx * size), ToFixed(dy * size), xr, yr};
+  if (p.dx > kMaxStep || p.dx < -kMaxStep || p.dy > kMaxStep || p.dy < -kMaxStep) p.dx = p.dy = 0;
+  return p;
 }
 
 // A colour channel 0..255.

@@ -34,7 +34,7 @@ void ChooseLevels(const StageSetup& st, const Primitive& p, StageLevels& out) {
   if (st.mip != TexFilter::None || st.mag != st.min) {
     const double rho = Footprint(p, base->width(), base->height());
     lod = (rho > 0 && std::isfinite(rho) ? std::log2(rho) : 0.0) + st.lodBias;
-    if (!std::isfinite(lod)) lod = 0.0;
+    lod = std::isfinite(lod) ? std::clamp(lod, -64.0, 64.0) : 0.0;
   }
   const bool minifying = lod > 0;
   const TexFilter filter = minifying ? st.min : st.mag;
@@ -60,7 +60,8 @@ void ChooseLevels(const StageSetup& st, const Primitive& p, StageLevels& out) {
   out.level[0] = st.texture->level(0, level)->texels();
   if (!p.perspective) {
     // Texel planes measured from a whole pixel near the primitive, so steps stay small.
-    const auto xr = static_cast<int>(std::clamp(p.cx, -1e6, 1e6)), yr = static_cast<int>(std::clamp(p.cy, -1e6, 1e6));
+    auto whole = [](double v) { return v > -1e7 && v < 1e7 ? static_cast<int>(v) : 0; };  // NaN: 0
+    const int xr = whole(p.cx), yr = whole(p.cy);
     const Plane &u = p.attr[kU], &v = p.attr[kV];
     for (int i = 0; i < (out.twoLevels ? 2 : 1); ++i) {
       out.s[i] = MakeTexelPlane(u.a, u.dx, u.dy, out.level[i].width, xr, yr);
