@@ -1,7 +1,9 @@
 // The drawing pipeline behind Device's draw calls: what validation derives from the states
 // once per draw (Pipeline), what set-up derives per primitive (PrimitiveJob), and the stage
-// functions the span loops are made of. One file per stage: vertex_fetch, setup, sample,
-// texture_stage, fragment_test, blend, fast_path; validate picks the loops; draw runs them.
+// functions the span loops are made of. One file per stage: vertex_fetch (and vertex
+// processing), draw (primitive assembly), setup, rasterise (coverage), sample, texture_stage,
+// fragment_test, blend; shade is the general span loop, fast_path the fused ones, validate
+// picks between them.
 #pragma once
 
 #include <cstdint>
