@@ -1,8 +1,9 @@
 // Clears, fills and copies between surfaces.
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 #include <vector>
 
 #include "platform/gfx/device.h"
@@ -15,18 +16,24 @@ bool Inside(const Rect& r, const Surface& s) {
   return !r.empty() && r.left >= 0 && r.top >= 0 && r.right <= s.width() && r.bottom <= s.height();
 }
 
-// Sixteen bytes per store: the clear of a whole screen runs at memory speed.
-void FillRow32(std::uint32_t* row, int count, std::uint32_t value) {
-  const __m128i v = _mm_set1_epi32(static_cast<int>(value));
-  int i = 0;
-  for (; i + 16 <= count; i += 16) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), v);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i + 4), v);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i + 8), v);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i + 12), v);
-  }
-  for (; i + 4 <= count; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), v);
+// 32-bit pixels, in whole aligned cache lines where the processor has 64-byte stores, else with
+// the C library's 32-bit fill (wmemset: wchar_t is 32 bits on the systems this builds for).
+__attribute__((target("avx512f"))) void FillRow32Avx512(std::uint32_t* row, std::size_t count, std::uint32_t value) {
+  std::size_t i = 0;
+  for (; i < count && (reinterpret_cast<std::uintptr_t>(row + i) & 63) != 0; ++i) row[i] = value;
+  const __m512i v = _mm512_set1_epi32(static_cast<int>(value));
+  for (; i + 16 <= count; i += 16) _mm512_store_si512(row + i, v);
   for (; i < count; ++i) row[i] = value;
+}
+
+void FillRow32(std::uint32_t* row, std::size_t count, std::uint32_t value) {
+  static const bool wide = __builtin_cpu_supports("avx512f");
+  if (wide) {
+    FillRow32Avx512(row, count, value);
+    return;
+  }
+  static_assert(sizeof(wchar_t) == 4);
+  std::wmemset(reinterpret_cast<wchar_t*>(row), static_cast<wchar_t>(value), count);
 }
 
 // Fills a rectangle of a colour surface with one colour (converted to its format once).
@@ -34,12 +41,21 @@ void FillColour(Surface& s, const Rect& r, std::uint32_t argb) {
   const int bytes = FormatBits(s.format()) / 8;
   std::uint8_t pixel[8] = {};
   WriteArgb(s.format(), pixel, argb);
+  if (bytes == 4 && r.left == 0 && r.right == s.width()) {
+    // Whole rows: one fill over them and the padding between them (a full-screen clear).
+    std::uint32_t v;
+    std::memcpy(&v, pixel, 4);
+    const auto words = static_cast<std::size_t>(r.height() - 1) * (s.pitch() / 4) + static_cast<std::size_t>(r.width());
+    FillRow32(reinterpret_cast<std::uint32_t*>(s.row(r.top)), words, v);
+    s.markWritten();
+    return;
+  }
   for (int y = r.top; y < r.bottom; ++y) {
     std::uint8_t* row = s.row(y) + static_cast<std::ptrdiff_t>(r.left) * bytes;
     if (bytes == 4) {
       std::uint32_t v;
       std::memcpy(&v, pixel, 4);
-      FillRow32(reinterpret_cast<std::uint32_t*>(row), r.width(), v);
+      FillRow32(reinterpret_cast<std::uint32_t*>(row), static_cast<std::size_t>(r.width()), v);
     } else if (bytes == 2) {
       std::uint16_t v;
       std::memcpy(&v, pixel, 2);
