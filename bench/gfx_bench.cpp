@@ -6,6 +6,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -26,24 +27,29 @@ double ThreadSeconds() {
 }
 
 // Bytes per second of a plain memset or memcpy of one 640 x 480 32-bit frame, measured once in
-// thread CPU time like the benchmarks themselves (the machine is shared).
+// thread CPU time like the benchmarks themselves: the median of nine batches, since the machine
+// is shared.
 double ReferenceBandwidth(bool copy) {
   static double rates[2] = {0, 0};
   double& rate = rates[copy];
   if (rate > 0) return rate;
   std::vector<std::uint8_t> a(kFrameBytes), b(kFrameBytes, 1);
-  const int rounds = 400;
-  const double start = ThreadSeconds();
-  for (int i = 0; i < rounds; ++i) {
-    if (copy) {
-      std::memcpy(a.data(), b.data(), kFrameBytes);
-    } else {
-      std::memset(a.data(), i, kFrameBytes);
+  std::vector<double> batches;
+  for (int batch = 0; batch < 9; ++batch) {
+    const int rounds = 60;
+    const double start = ThreadSeconds();
+    for (int i = 0; i < rounds; ++i) {
+      if (copy) {
+        std::memcpy(a.data(), b.data(), kFrameBytes);
+      } else {
+        std::memset(a.data(), i, kFrameBytes);
+      }
+      benchmark::ClobberMemory();
     }
-    benchmark::ClobberMemory();
+    batches.push_back(rounds * static_cast<double>(kFrameBytes) / (ThreadSeconds() - start));
   }
-  const double seconds = ThreadSeconds() - start;
-  rate = rounds * static_cast<double>(kFrameBytes) / seconds;
+  std::sort(batches.begin(), batches.end());
+  rate = batches[batches.size() / 2];
   return rate;
 }
 
