@@ -50,7 +50,10 @@ Primitive SetupTriangle(const ScreenVertex& a, const ScreenVertex& b, const Scre
   const double x0 = Snap(a.x), y0 = Snap(a.y);
   const double x1 = Snap(b.x) - x0, y1 = Snap(b.y) - y0, x2 = Snap(c.x) - x0, y2 = Snap(c.y) - y0;
   const double det = x1 * y2 - x2 * y1, inv = det != 0 ? 1.0 / det : 0.0;
-  for (int i = 0; i < kAttrCount; ++i) {
+  // A constant colour needs no colour planes beyond their constant.
+  const int count = p.constantColour && !p.perspective ? kBlue : kAttrCount;
+  for (int i = count; i < kAttrCount; ++i) p.attr[i].a = at[0][i];
+  for (int i = 0; i < count; ++i) {
     const double d1 = at[1][i] - at[0][i], d2 = at[2][i] - at[0][i];
     Plane& plane = p.attr[i];
     plane.dx = (d1 * y2 - d2 * y1) * inv;
