@@ -116,7 +116,7 @@ enum : std::uint32_t {
   PositionMask = 0x400E, Xyz = 0x002, XyzRhw = 0x004, XyzB1 = 0x006, XyzB2 = 0x008, XyzB3 = 0x00A,
   XyzB4 = 0x00C, XyzB5 = 0x00E, XyzW = 0x4002, Normal = 0x010, PSize = 0x020, Diffuse = 0x040,
   Specular = 0x080, TexCountMask = 0xF00, TexCountShift = 8, LastBetaUByte4 = 0x1000,
-  LastBetaD3DColor = 0x8000,
+  LastBetaColor = 0x8000,
 };
 // Coordinate count of texture set `set` from the TEXCOORDSIZE bits (0 means 2 floats).
 inline int TexCoordSize(std::uint32_t code, int set) {
