@@ -1,0 +1,175 @@
+// The software graphics device: resources, states, copies and clears, drawing of
+// pre-transformed vertices, and presentation into a PresentTarget. One device per display;
+// everything runs on the caller's thread except that large draws and clears may use a second
+// core for a share of the rows (finished before the call returns).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/gfx/adapter.h"
+#include "platform/gfx/buffer.h"
+#include "platform/gfx/state.h"
+#include "platform/gfx/surface.h"
+#include "platform/gfx/texture.h"
+
+namespace zarvo::platform::gfx {
+
+class PresentTarget;
+class StateBlock;
+struct Pipeline;
+struct DrawScratch;
+
+struct GammaRamp {
+  std::array<std::uint16_t, 256> red{}, green{}, blue{};
+  static GammaRamp identity();  // entry i = i * 257
+};
+
+// Texture size the device accepts for a wanted size: each edge rounded up to a power of two
+// when the caps ask for it, then limited to the caps' maximum (a 100 x 60 picture gets 128 x 64).
+void RoundTextureSize(const Caps& caps, int& width, int& height);
+
+class Device : public Resource {
+ public:
+  // ==== Frame and presentation =====================================================================
+  Result beginScene();
+  Result endScene();
+  // Shows the back buffer (or `source` of it) in the target's client area (or `dest` of it),
+  // scaled when the sizes differ, through the gamma ramp. The back buffer keeps its pixels.
+  Result present(const Rect* source, const Rect* dest);
+  // Ok, DeviceLost (wait) or DeviceNotReset (release this device and create a new one).
+  Result testCooperativeLevel() const;
+  void setGammaRamp(const GammaRamp& ramp);
+  GammaRamp gammaRamp() const { return gamma_; }
+
+  // ==== Information ================================================================================
+  Result getGraphics(Graphics** out);
+  Caps caps() const { return caps_; }
+  PresentParams presentParams() const { return params_; }
+  Result getBackBuffer(int index, Surface** out);
+  Result getRenderTarget(int index, Surface** out);
+  Result getDepthStencilSurface(Surface** out);
+
+  // ==== Resources (each result carries a reference for the caller) =================================
+  Result createTexture(int width, int height, int levels, std::uint32_t usage, Format format, Pool pool,
+                       Texture** out);
+  Result createCubeTexture(int edge, int levels, std::uint32_t usage, Format format, Pool pool, Texture** out);
+  Result createRenderTarget(int width, int height, Format format, int multiSample, int quality, bool lockable,
+                            Surface** out);
+  Result createDepthStencilSurface(int width, int height, Format format, int multiSample, int quality,
+                                   bool discard, Surface** out);
+  Result createOffscreenPlainSurface(int width, int height, Format format, Pool pool, Surface** out);
+  Result createVertexBuffer(std::uint32_t length, std::uint32_t usage, std::uint32_t fvf, Pool pool, Buffer** out);
+  Result createIndexBuffer(std::uint32_t length, std::uint32_t usage, Format format, Pool pool, Buffer** out);
+
+  // ==== Clears and copies ==========================================================================
+  // Clears the rectangles (all of the viewport when none) of the render target, depth and
+  // stencil, limited to the viewport. Asking for depth or stencil without such a buffer fails.
+  Result clear(int rectCount, const Rect* rects, std::uint32_t flags, std::uint32_t argb, float z,
+               std::uint32_t stencil);
+  // Copies a rectangle between surfaces of the same format with point or linear filtering when
+  // the sizes differ; overlapping areas of one surface copy as if through a temporary.
+  Result stretchRect(Surface* source, const Rect* sourceRect, Surface* dest, const Rect* destRect,
+                     StretchFilter filter);
+  Result colorFill(Surface* surface, const Rect* rect, std::uint32_t argb);
+  // Render target to a system-memory surface of the same size and format, and back.
+  Result getRenderTargetData(Surface* renderTarget, Surface* sysmem);
+  Result updateSurface(Surface* source, const Rect* sourceRect, Surface* dest, const int* destPoint);
+
+  // ==== Targets and viewport =======================================================================
+  Result setRenderTarget(int index, Surface* surface);  // resets the viewport to the whole target
+  Result setDepthStencilSurface(Surface* surface);
+  Result setViewport(const Viewport& viewport);
+  Viewport viewport() const { return viewport_; }
+
+  // ==== States (numbers as in state.h) =============================================================
+  Result setRenderState(std::uint32_t state, std::uint32_t value);
+  std::uint32_t renderState(std::uint32_t state) const;
+  Result setTextureStageState(int stage, std::uint32_t state, std::uint32_t value);
+  std::uint32_t textureStageState(int stage, std::uint32_t state) const;
+  Result setSamplerState(int sampler, std::uint32_t state, std::uint32_t value);
+  std::uint32_t samplerState(int sampler, std::uint32_t state) const;
+  Result setTexture(int stage, Texture* texture);
+  Texture* texture(int stage) const;  // no reference taken
+
+  // ==== State blocks ===============================================================================
+  // Between these, setters record into the new block instead of changing the device.
+  Result beginStateBlock();
+  Result endStateBlock(StateBlock** out);
+
+  // ==== Vertex input and drawing ===================================================================
+  Result setFvf(std::uint32_t fvf);
+  std::uint32_t fvf() const { return fvf_; }
+  Result setStreamSource(int stream, Buffer* buffer, std::uint32_t offset, std::uint32_t stride);
+  Result setIndices(Buffer* indices);
+  Result drawPrimitive(PrimitiveType type, std::uint32_t startVertex, std::uint32_t primitiveCount);
+  Result drawIndexedPrimitive(PrimitiveType type, int baseVertex, std::uint32_t minIndex,
+                              std::uint32_t vertexCount, std::uint32_t startIndex, std::uint32_t primitiveCount);
+  Result drawPrimitiveUp(PrimitiveType type, std::uint32_t primitiveCount, const void* vertices,
+                         std::uint32_t stride);
+  Result drawIndexedPrimitiveUp(PrimitiveType type, std::uint32_t minIndex, std::uint32_t vertexCount,
+                                std::uint32_t primitiveCount, const void* indices, Format indexFormat,
+                                const void* vertices, std::uint32_t stride);
+
+  // ==== Test and tuning switches ===================================================================
+  // Forces the general span loops instead of the fast paths (tests compare the two).
+  void forceGeneralPath(bool on);
+  // Lets large draws and clears hand a share of their rows to a second thread.
+  void useSecondCore(bool on) { secondCore_ = on; }
+
+ private:
+  friend class Graphics;
+  friend class StateBlock;
+  Device(Graphics* graphics, const Caps& caps, const PresentParams& params, std::uint64_t epoch);
+  ~Device() override;
+  Result init();
+  bool lost() const;
+  void markDirty(std::uint32_t bits) { state_.dirtyBits |= bits; }
+  Result drawVertices(PrimitiveType type, std::uint32_t primitiveCount, const std::uint8_t* vertices,
+                      std::uint32_t vertexCount, std::uint32_t stride, const void* indices, Format indexFormat,
+                      int baseVertex);
+
+  Ref<Graphics> graphics_;
+  Caps caps_;
+  PresentParams params_;
+  std::uint64_t epoch_;
+
+  Ref<Surface> backBuffer_, autoDepth_;
+  Ref<Surface> renderTarget_, depthStencil_;
+  Viewport viewport_;
+  DeviceState state_;
+  std::array<Ref<Texture>, kMaxSamplers> textures_;
+  std::uint32_t fvf_ = 0;
+  Ref<Buffer> stream_;
+  std::uint32_t streamOffset_ = 0, streamStride_ = 0;
+  Ref<Buffer> indices_;
+
+  bool inScene_ = false;
+  GammaRamp gamma_ = GammaRamp::identity();
+  Ref<StateBlock> recording_;
+  std::unique_ptr<Pipeline> pipeline_;
+  std::unique_ptr<DrawScratch> scratch_;
+  std::vector<std::uint32_t> frame_;  // the presented picture when it needs converting
+  bool forceGeneral_ = false;
+  bool secondCore_ = true;
+};
+
+// A recorded set of states: apply() sets them on the device, capture() re-reads their current
+// values from it.
+class StateBlock : public Resource {
+ public:
+  Result apply();
+  Result capture();
+
+ private:
+  friend class Device;
+  explicit StateBlock(Device* device);
+  ~StateBlock() override;
+  struct Impl;
+  Ref<Device> device_;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace zarvo::platform::gfx
