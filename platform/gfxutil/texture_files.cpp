@@ -68,6 +68,19 @@ Status MakeTexture(gfx::Device* device, const Image& image, const ImageInfo& inf
   return {};
 }
 
+// Decodes a picture (keeping a DDS file's own format) and makes the texture for it.
+template <class Decode>
+Status DecodeThenMake(Decode decode, gfx::Device* device, const TextureFileOptions& options, bool cube,
+                      gfx::Texture** out, ImageInfo* info) {
+  if (out != nullptr) *out = nullptr;
+  Image image;
+  ImageInfo fileInfo;
+  Status status = decode(image, fileInfo);
+  if (info != nullptr) *info = fileInfo;
+  if (!status) return status;
+  return MakeTexture(device, image, fileInfo, options, cube, out);
+}
+
 }  // namespace
 
 SurfaceLock::SurfaceLock(gfx::Surface* surface, std::uint32_t flags) : surface_(surface) {
@@ -109,35 +122,25 @@ Status SaveSurfaceToFile(const std::string& path, FileType type, gfx::Surface* s
 
 Status CreateTextureFromFile(gfx::Device* device, const std::string& path, const TextureFileOptions& options,
                              gfx::Texture** out, ImageInfo* info) {
-  if (out != nullptr) *out = nullptr;
-  Image image;
-  ImageInfo fileInfo;
-  Status status = DecodeImageFile(path, {.keepFileFormat = true}, image, &fileInfo);
-  if (info != nullptr) *info = fileInfo;
-  if (!status) return status;
-  return MakeTexture(device, image, fileInfo, options, false, out);
+  return DecodeThenMake(
+      [&](Image& image, ImageInfo& fileInfo) { return DecodeImageFile(path, {.keepFileFormat = true}, image, &fileInfo); },
+      device, options, false, out, info);
 }
 
 Status CreateTextureFromMemory(gfx::Device* device, const void* data, std::size_t size,
                                const TextureFileOptions& options, gfx::Texture** out, ImageInfo* info) {
-  if (out != nullptr) *out = nullptr;
-  Image image;
-  ImageInfo fileInfo;
-  Status status = DecodeImage(data, size, {.keepFileFormat = true}, image, &fileInfo);
-  if (info != nullptr) *info = fileInfo;
-  if (!status) return status;
-  return MakeTexture(device, image, fileInfo, options, false, out);
+  return DecodeThenMake(
+      [&](Image& image, ImageInfo& fileInfo) {
+        return DecodeImage(data, size, {.keepFileFormat = true}, image, &fileInfo);
+      },
+      device, options, false, out, info);
 }
 
 Status CreateCubeTextureFromFile(gfx::Device* device, const std::string& path, const TextureFileOptions& options,
                                  gfx::Texture** out, ImageInfo* info) {
-  if (out != nullptr) *out = nullptr;
-  Image image;
-  ImageInfo fileInfo;
-  Status status = DecodeImageFile(path, {.keepFileFormat = true}, image, &fileInfo);
-  if (info != nullptr) *info = fileInfo;
-  if (!status) return status;
-  return MakeTexture(device, image, fileInfo, options, true, out);
+  return DecodeThenMake(
+      [&](Image& image, ImageInfo& fileInfo) { return DecodeImageFile(path, {.keepFileFormat = true}, image, &fileInfo); },
+      device, options, true, out, info);
 }
 
 }  // namespace zarvo::platform::gfxutil
