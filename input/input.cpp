@@ -63,11 +63,6 @@ bool SetUp(InputState& s, pi::Device device, const SetUpMessages& messages) {
   return true;
 }
 
-// Totals wrap around rather than overflow.
-std::int32_t Add(std::int32_t total, std::int32_t amount) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(total) + static_cast<std::uint32_t>(amount));
-}
-
 }  // namespace
 
 InputState* State() { return Instance().get(); }
@@ -129,10 +124,10 @@ InputState* PollMouse() {
       return s;
     }
   }
-  s->motionX = Add(s->motionX, s->sample.dx);
-  s->motionY = Add(s->motionY, s->sample.dy);
-  s->motionZ = Add(s->motionZ, s->sample.dz);
-  s->wheel = Add(s->wheel, s->sample.dz);
+  s->motionX = pi::AddCounts(s->motionX, s->sample.dx);
+  s->motionY = pi::AddCounts(s->motionY, s->sample.dy);
+  s->motionZ = pi::AddCounts(s->motionZ, s->sample.dz);
+  s->wheel = pi::AddCounts(s->wheel, s->sample.dz);
   return s;
 }
 

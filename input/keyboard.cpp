@@ -11,12 +11,11 @@ namespace {
 
 namespace pi = platform::input;
 
-constexpr std::uint8_t kDown = 0x80;
 constexpr std::uint8_t kAnyBit = 0xFF;
 
 // 1 when any of the keys has one of the `bits` set in a fresh read. A key found down also
 // clears the table (every command reads it again anyway).
-int AnyHeld(std::initializer_list<int> codes, std::uint8_t bits = kDown) {
+int AnyHeld(std::initializer_list<int> codes, std::uint8_t bits = pi::kDown) {
   input::InputState* s = input::PollKeyboard();
   if (!s) return 0;
   for (int code : codes) {
@@ -45,7 +44,7 @@ int ReturnKey() { return AnyHeld({pi::kKeyReturn}); }
 int KeyState(int code) {
   input::InputState* s = input::PollKeyboard();
   if (!s || code < 0 || code > 255) return 0;
-  return (s->keys[static_cast<std::size_t>(code)] & kDown) != 0 ? 1 : 0;
+  return (s->keys[static_cast<std::size_t>(code)] & pi::kDown) != 0 ? 1 : 0;
 }
 
 int ScanCode() {

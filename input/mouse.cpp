@@ -9,9 +9,9 @@
 namespace zarvo {
 namespace {
 
+namespace pi = platform::input;
 namespace pw = platform::window;
 
-constexpr std::uint8_t kDown = 0x80;
 
 // Returns a motion total and starts it again.
 int Take(std::int32_t& total) {
@@ -64,7 +64,7 @@ int MouseClick() {
   if (!s) return 0;
   int bits = 0;
   for (int i = 0; i < 4; ++i) {
-    if ((s->sample.buttons[i] & kDown) != 0) bits |= 1 << i;
+    if ((s->sample.buttons[i] & pi::kDown) != 0) bits |= 1 << i;
   }
   s->sample = {};
   return bits;

@@ -32,11 +32,6 @@ Layer& State() {
 
 DeviceState& StateOf(Device device) { return State().devices[static_cast<int>(device)]; }
 
-// Counts wrap around rather than overflow, however long the mouse keeps moving one way.
-std::int32_t Add(std::int32_t total, int amount) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(total) + static_cast<std::uint32_t>(amount));
-}
-
 // The raw-input listener: motion and wheel gather while the mouse is acquired; keys and
 // buttons go to the backend.
 void Receive(const pw::RawInput& input) {
@@ -46,9 +41,9 @@ void Receive(const pw::RawInput& input) {
     case pw::RawInput::Kind::Motion:
     case pw::RawInput::Kind::Wheel:
       if (!StateOf(Device::Mouse).acquired) return;
-      s.pending.dx = Add(s.pending.dx, input.dx);
-      s.pending.dy = Add(s.pending.dy, input.kind == pw::RawInput::Kind::Motion ? input.dy : 0);
-      s.pending.dz = Add(s.pending.dz, input.kind == pw::RawInput::Kind::Wheel ? input.dy : 0);
+      s.pending.dx = AddCounts(s.pending.dx, input.dx);
+      s.pending.dy = AddCounts(s.pending.dy, input.kind == pw::RawInput::Kind::Motion ? input.dy : 0);
+      s.pending.dz = AddCounts(s.pending.dz, input.kind == pw::RawInput::Kind::Wheel ? input.dy : 0);
       return;
     case pw::RawInput::Kind::Key:
     case pw::RawInput::Kind::Button:

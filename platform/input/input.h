@@ -18,6 +18,9 @@ namespace zarvo::platform::input {
 // ---- Devices and their data -------------------------------------------------------------------
 enum class Device { Keyboard, Mouse };
 
+// A key's or button's byte while it is down (bit 7).
+inline constexpr std::uint8_t kDown = 0x80;
+
 // The keyboard's state by key code (key_codes.h); bit 7 set means down.
 using KeyTable = std::array<std::uint8_t, 256>;
 
@@ -28,6 +31,12 @@ struct MouseSample {
   std::uint8_t buttons[4] = {}; // left, right, middle, fourth; bit 7 set means down
 };
 static_assert(sizeof(MouseSample) == 16);
+
+// Mouse counts add with wraparound, as a device's counters do, however long the mouse keeps
+// moving one way.
+constexpr std::int32_t AddCounts(std::int32_t total, std::int32_t amount) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(total) + static_cast<std::uint32_t>(amount));
+}
 
 // How opening a device ended: opened, or the step that failed.
 enum class OpenResult { Opened, NoAccess, NoDataFormat, NoCooperation };

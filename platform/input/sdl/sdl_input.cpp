@@ -12,7 +12,6 @@ namespace {
 
 namespace pw = platform::window;
 
-constexpr std::uint8_t kDown = 0x80;
 
 // SDL's buttons in the order of the mouse sample: left, right, middle, fourth.
 constexpr Uint32 kButtons[4] = {SDL_BUTTON_LMASK, SDL_BUTTON_RMASK, SDL_BUTTON_MMASK, SDL_BUTTON_X1MASK};

@@ -87,7 +87,7 @@ void ReadHeldKeys(KeyTable& keys) {
   const Uint8* held = SDL_GetKeyboardState(&count);
   if (held == nullptr) return;
   for (const KeyPair& k : kKeys) {
-    if (k.sdl < count && held[k.sdl] != 0) keys[static_cast<std::size_t>(k.code)] = 0x80;
+    if (k.sdl < count && held[k.sdl] != 0) keys[static_cast<std::size_t>(k.code)] = kDown;
   }
 }
 

@@ -6,7 +6,6 @@
 namespace zarvo::platform::input {
 namespace {
 
-constexpr std::uint8_t kDown = 0x80;
 
 struct Devices {
   KeyTable keys{};
