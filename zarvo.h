@@ -6,5 +6,6 @@
 #include "core/maths.h"
 #include "core/timing.h"
 #include "core/window.h"
+#include "input/input.h"
 #include "text/strings.h"
 #include "vectors/vectors.h"

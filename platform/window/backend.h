@@ -44,6 +44,8 @@ class Backend {
   virtual void destroyCursor(void* cursor) = 0;
   virtual void setCursor(void* cursor) = 0;  // null: no pointer image
   virtual void showPointer(bool shown) = 0;
+  virtual bool warpPointer(Point screen) = 0;
+  virtual Point pointerPosition() = 0;
 
   // ---- Presentation ---------------------------------------------------------------------------
   virtual void present(const std::uint32_t* pixels, int width, int height, int pitchBytes) = 0;

@@ -42,6 +42,7 @@ struct Layer {
   std::vector<std::unique_ptr<Cursor>> cursors;
   Cursor* currentCursor = nullptr;
   int pointerCount = 0;
+  RawInputListener rawInputListener = nullptr;
   std::vector<ScriptedMessage> script;
   std::size_t scriptNext = 0;
   std::uint32_t scriptStart = 0;
@@ -61,13 +62,15 @@ std::string EnvironmentValue(const char* name) {
   return value != nullptr ? value : "";
 }
 
-// Posts every script message that has fallen due.
+// Posts every script message that has fallen due, and hands its raw input to the listener.
 void DeliverDueScript() {
   Layer& s = State();
   if (!s.scriptArmed) return;
   std::uint32_t elapsed = os::CurrentClock().milliseconds() - s.scriptStart;
   while (s.scriptNext < s.script.size() && s.script[s.scriptNext].due <= elapsed) {
-    PostMessage(s.script[s.scriptNext++].message);
+    const ScriptedMessage& event = s.script[s.scriptNext++];
+    if (event.raw) ReportRawInput(*event.raw);
+    if (event.message.id != 0) PostMessage(event.message);
   }
 }
 
@@ -333,6 +336,18 @@ int ShowPointer(bool show) {
   s.pointerCount += show ? 1 : -1;
   if (s.backend) s.backend->showPointer(s.pointerCount >= 0);
   return s.pointerCount;
+}
+
+bool WarpPointer(Point screen) { return State().window && State().backend->warpPointer(screen); }
+
+Point PointerPosition() { return State().backend ? State().backend->pointerPosition() : Point{}; }
+
+// ---- Raw input ----------------------------------------------------------------------------------
+
+void SetRawInputListener(RawInputListener listener) { State().rawInputListener = listener; }
+
+void ReportRawInput(const RawInput& input) {
+  if (RawInputListener listener = State().rawInputListener) listener(input);
 }
 
 // ---- Presentation -------------------------------------------------------------------------------

@@ -79,6 +79,9 @@ struct Rect {
 struct Size {
   int width = 0, height = 0;
 };
+struct Point {
+  int x = 0, y = 0;
+};
 
 // Frame kinds of the main window.
 enum class Frame {
@@ -167,6 +170,26 @@ Cursor* CurrentCursor();
 // Moves the pointer display count by one (the pointer shows while the count is 0 or more);
 // returns the new count.
 int ShowPointer(bool show);
+// Moves the pointer to a desktop position; false where the platform does not let programs
+// move it (Wayland) or before the window exists.
+bool WarpPointer(Point screen);
+// Where the pointer is on the desktop.
+Point PointerPosition();
+
+// ---- Raw input --------------------------------------------------------------------------------
+// Device input beside the messages, for the input layer: relative pointer motion and wheel
+// turns as the platform reports them, and, from the input script, keys (by the input layer's
+// key codes) and buttons (0 left, 1 right). Handed at once to the one listener; never queued.
+struct RawInput {
+  enum class Kind { Motion, Wheel, Key, Button };
+  Kind kind = Kind::Motion;
+  int dx = 0, dy = 0;  // Motion: counts; Wheel: dy is the turn, 120 a notch, positive away from the user
+  int code = 0;        // Key: key code; Button: button number
+  bool down = false;   // Key, Button
+};
+using RawInputListener = void (*)(const RawInput& input);
+void SetRawInputListener(RawInputListener listener);  // null: raw input is dropped
+void ReportRawInput(const RawInput& input);           // backends and the input script
 
 // ---- Presentation -----------------------------------------------------------------------------
 // The main window's client area as the graphics device's present target.

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/result_string.h"
-#include "tests/window/window_fixture.h"
+#include "tests/support/window_fixture.h"
 
 namespace zarvo {
 namespace {

@@ -1,6 +1,7 @@
 // The headless backend: an in-memory window. Its desktop, work area and frame borders are
 // settings tests may change; it has no events of its own (tests and the input script post
-// them), shows frames by keeping the last one, and makes cursors as plain records.
+// them), shows frames by keeping the last one, makes cursors as plain records and keeps the
+// pointer where it was last moved.
 #include <cstring>
 
 #include "platform/window/backend.h"
@@ -62,6 +63,11 @@ class Headless final : public Backend {
   void destroyCursor(void* cursor) override { delete static_cast<HeadlessCursor*>(cursor); }
   void setCursor(void*) override {}
   void showPointer(bool) override {}
+  bool warpPointer(Point screen) override {
+    pointer_ = screen;
+    return true;
+  }
+  Point pointerPosition() override { return pointer_; }
 
   void present(const std::uint32_t* pixels, int width, int height, int pitchBytes) override {
     HeadlessFrame& frame = Config().lastFrame;
@@ -83,6 +89,7 @@ class Headless final : public Backend {
   Frame frame_ = Frame::Overlapped;
   bool fullScreen_ = false;
   bool focused_ = false;
+  Point pointer_;
 };
 
 }  // namespace

@@ -39,8 +39,10 @@ class Sdl final : public Backend {
   Sdl() {
     SetDialogBackend(ShowDialog);
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);  // title-property changes on X11
+    SDL_AddEventWatch(sdl::WatchRawInput, nullptr);
   }
   ~Sdl() override {
+    SDL_DelEventWatch(sdl::WatchRawInput, nullptr);
     SetDialogBackend(nullptr);
     g_dialogOwner = nullptr;
     if (blank_ != nullptr) SDL_FreeCursor(blank_);
@@ -147,6 +149,12 @@ class Sdl final : public Backend {
     if (cursor != nullptr) SDL_SetCursor(static_cast<SDL_Cursor*>(cursor));
   }
   void showPointer(bool shown) override { SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE); }
+  bool warpPointer(Point screen) override { return SDL_WarpMouseGlobal(screen.x, screen.y) == 0; }
+  Point pointerPosition() override {
+    Point at;
+    SDL_GetGlobalMouseState(&at.x, &at.y);
+    return at;
+  }
 
   // ---- Presentation -----------------------------------------------------------------------------
   void present(const std::uint32_t* pixels, int width, int height, int pitchBytes) override {
