@@ -7,4 +7,5 @@
 #include "core/timing.h"
 #include "core/window.h"
 #include "text/strings.h"
+#include "text/text.h"
 #include "vectors/vectors.h"
