@@ -22,6 +22,15 @@ class TextSettings : public TextTest {
     face = TextFont(face);
     return face != nullptr ? face : "<null>";
   }
+  // Without a glyph texture strings still measure, and draw nothing.
+  void ExpectMeasuredButNotDrawn() {
+    EXPECT_EQ(text::GlyphTextureSize(), 0);
+    EXPECT_EQ(TextWidth("abc"), 3 * kFixedAdvance);
+    const std::uint64_t draws = DrawCalls();
+    Text(0, 0, "abc");
+    EXPECT_EQ(DrawCalls(), draws);
+  }
+
   char* face = nullptr;
 };
 
@@ -167,11 +176,7 @@ TEST_F(TextSettings, DeviceResetKeepsTheSettings) {
 TEST_F(TextSettings, WithoutADeviceTextMeasuresButDrawsNothing) {
   display::SetCurrentDevice(nullptr, nullptr);
   SetTextFont("Fixedsys");
-  EXPECT_EQ(text::GlyphTextureSize(), 0);
-  EXPECT_EQ(TextWidth("abc"), 24);
-  const std::uint64_t draws = DrawCalls();
-  Text(0, 0, "abc");
-  EXPECT_EQ(DrawCalls(), draws);
+  ExpectMeasuredButNotDrawn();
 }
 
 // A device that takes none of the glyph texture formats.
@@ -188,11 +193,7 @@ TEST_F(NoGlyphFormat, TextureFailureIsShownAndNothingIsDrawn) {
   const std::vector<std::string> messages = Messages();
   ASSERT_FALSE(messages.empty());
   EXPECT_EQ(messages.back(), "Unable to create font texture in text library");
-  EXPECT_EQ(text::GlyphTextureSize(), 0);
-  EXPECT_EQ(TextWidth("abc"), 24);  // measuring still works
-  const std::uint64_t draws = DrawCalls();
-  Text(0, 0, "abc");
-  EXPECT_EQ(DrawCalls(), draws);
+  ExpectMeasuredButNotDrawn();
 }
 
 // A device whose textures are at most 256 texels wide: the glyphs are made smaller to fit and
