@@ -8,4 +8,5 @@
 #include "core/window.h"
 #include "input/input.h"
 #include "text/strings.h"
+#include "text/text.h"
 #include "vectors/vectors.h"

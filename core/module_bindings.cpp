@@ -2,6 +2,8 @@
 // A module that is not built leaves its entry empty and the core skips it.
 #include "core/modules.h"
 #include "input/input_internal.h"
+#include "text/text.h"
+#include "text/text_internal.h"
 #include "vectors/vectors_internal.h"
 
 namespace zarvo::core {
@@ -16,6 +18,16 @@ void BindBuiltInModules(ModuleTable& table) {
       .passCoreData = input::PassCoreData,
       .refresh = input::RefreshD3D,
   };
+  table[Module::Text] = {
+      .name = "text",
+      .construct = [](void*, void*, void*, void*) { text::Constructor(); },
+      .destruct = text::Destructor,
+      .setErrorHandler = text::SetErrorHandler,
+      .passCoreData = text::PassCoreData,
+      .refresh = text::RefreshD3D,
+  };
+  table.text.setTextFontWithCharacterSet = SetTextFontWithCharacterSet;
+  table.text.textHeight = TextHeight;
   table[Module::Vectors] = {
       .name = "vectors",
       .construct = [](void*, void*, void*, void*) { vectors::Constructor(); },

@@ -118,6 +118,8 @@ class Device : public Resource {
   void forceGeneralPath(bool on);
   // Lets large draws and clears hand a share of their rows to a second thread.
   void useSecondCore(bool on) { secondCore_ = on; }
+  // Draw calls accepted since the device was made (whether or not they covered any pixel).
+  std::uint64_t drawCallCount() const { return drawCalls_; }
 
  private:
   friend class Graphics;
@@ -154,6 +156,7 @@ class Device : public Resource {
   std::vector<std::uint32_t> frame_;  // the presented picture when it needs converting
   bool forceGeneral_ = false;
   bool secondCore_ = true;
+  std::uint64_t drawCalls_ = 0;
 };
 
 // A recorded set of states: apply() sets them on the device, capture() re-reads their current

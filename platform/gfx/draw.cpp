@@ -248,6 +248,7 @@ Result Device::drawVertices(PrimitiveType type, std::uint32_t primitiveCount, co
     if (needed > vertexCount) return Result::InvalidCall;
     for (std::uint64_t i = 0; i < needed; ++i) scratch.indices[i] = static_cast<std::uint32_t>(i);
   }
+  ++drawCalls_;
   if (lost() || !renderTarget_) return Result::Ok;  // a lost device draws nothing, without failing
   // Only the vertices the indices use are processed; indices are made relative to the first.
   const Result processed = ProcessVertices(layout, vertices + static_cast<std::size_t>(lowest) * stride, stride,
