@@ -6,5 +6,7 @@
 #include "core/maths.h"
 #include "core/timing.h"
 #include "core/window.h"
+#include "display/display.h"
+#include "draw2d/draw2d.h"
 #include "text/strings.h"
 #include "vectors/vectors.h"
