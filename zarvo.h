@@ -9,4 +9,5 @@
 #include "display/display.h"
 #include "draw2d/draw2d.h"
 #include "text/strings.h"
+#include "text/text.h"
 #include "vectors/vectors.h"
