@@ -100,11 +100,6 @@ CopyRects ClipCopy(int dx, int dy, int width, int height, int sx, int sy, int w,
 
 }  // namespace
 
-Draw2DState& State() {
-  static Draw2DState state;
-  return state;
-}
-
 void Constructor() { CreateLineBuffer(); }
 
 void Destructor() {

@@ -24,7 +24,11 @@ struct Draw2DState {
   int lockedWidth = 0, lockedHeight = 0;
 };
 
-Draw2DState& State();
+// The module's one state object (inline: the pixel commands reach it on every pixel).
+inline Draw2DState& State() {
+  static Draw2DState state;
+  return state;
+}
 
 // Locks the render surface for the lifetime of the object unless the program has locked it;
 // `open()` says whether pixels can be written.
