@@ -45,10 +45,10 @@ class RebuildTest : public testing::DisplayTest {
 
 TEST_F(RebuildTest, SetDisplayModeRebuildsBetweenTheTwoBroadcasts) {
   OpenRecording();
-  gfx::Device* before = device();
+  const gfx::Ref<gfx::Device> before(device());  // held, so a new device cannot reuse its address
   SetDisplayMode(800, 600, 16);
   EXPECT_EQ(Refreshes(), (std::vector<int>{0, 1}));
-  EXPECT_NE(device(), before);
+  EXPECT_NE(device(), before.get());
   EXPECT_EQ(ScreenWidth(), 800);
   EXPECT_EQ(core().windowWidth, 800);
   EXPECT_EQ(ScreenDepth(), 16);
@@ -65,11 +65,11 @@ TEST_F(RebuildTest, SetDisplayModeRebuildsBetweenTheTwoBroadcasts) {
 
 TEST_F(RebuildTest, ARefusedModeKeepsTheDeviceAndRefreshesTheModulesAgain) {
   OpenRecording();
-  gfx::Device* before = device();
+  const gfx::Ref<gfx::Device> before(device());  // held, so a new device cannot reuse its address
   SetDisplayMode(640, 480, 24);
   EXPECT_EQ(errorSlot, 1514);
   EXPECT_EQ(Refreshes(), (std::vector<int>{0, 1}));
-  EXPECT_EQ(device(), before);
+  EXPECT_EQ(device(), before.get());
   EXPECT_EQ(ScreenWidth(), 640);
   EXPECT_NE(core().renderSurface, nullptr);
   EXPECT_TRUE(drawingWorks());
@@ -113,18 +113,18 @@ TEST_F(RebuildTest, ALostDeviceWaitsAndIsRebuiltOnceItCanBe) {
   OpenRecording();
   present();
   const int shown = frame().presentCount;
-  gfx::Device* before = device();
+  const gfx::Ref<gfx::Device> before(device());  // held, so a new device cannot reuse its address
   graphics()->loseDevices();
   present();
   present();
   EXPECT_EQ(frame().presentCount, shown);
   EXPECT_TRUE(display::CurrentSetup().lost);
-  EXPECT_EQ(device(), before);
+  EXPECT_EQ(device(), before.get());
   EXPECT_TRUE(Refreshes().empty());
 
   graphics()->endLoss();
   present();  // finds the device ready to be made again
-  EXPECT_NE(device(), before);
+  EXPECT_NE(device(), before.get());
   EXPECT_EQ(Refreshes(), (std::vector<int>{0, 1}));
   EXPECT_FALSE(display::CurrentSetup().lost);
   present();

@@ -44,14 +44,14 @@ TEST_F(SetupTest, ValidationReportsItsCodeAndKeepsTheDevice) {
       {3, 640, 480, 32, 1, 1, 1508, "Unknown vertex processing mode"},
       {0, 640, 480, 32, 1, 2, 1509, "Invalid lockable flag"},
   };
-  gfx::Device* before = device();
+  const gfx::Ref<gfx::Device> before(device());  // held, so a new device cannot reuse its address
   for (const Case& c : cases) {
     errorSlot = 0;
     pw::ClearRecordedMessageBoxes();
     EXPECT_FALSE(display::SetupDisplay(c.vertexMode, c.width, c.height, c.depth, c.windowed, c.lockable));
     EXPECT_EQ(errorSlot, c.code) << c.message;
     EXPECT_EQ(messages(), std::vector<std::string>{c.message});
-    EXPECT_EQ(device(), before) << "a refused request leaves the device alone";
+    EXPECT_EQ(device(), before.get()) << "a refused request leaves the device alone";
   }
 }
 
