@@ -33,22 +33,22 @@ constexpr std::size_t kNameCapacity = 256;
 
 Format DesktopFormat(int bits) { return bits == 16 ? Format::R5G6B5 : Format::X8R8G8B8; }
 
-// The adapter the graphics system describes. With a real screen: its modes, each offered in
-// 32 and 16 bits (the software device draws either and converts when it presents). Headless:
-// the usual sizes and the desktop's. Modes are listed smallest first, so a size that has no
-// mode of its own is set up in the smallest mode that holds it.
+// The adapter the graphics system describes: a screen's own modes (sizes a headless run has no
+// screen for: the usual ones) and always the desktop's size, each offered in 32 and 16 bits,
+// since the software device draws either and converts when it presents. Modes are listed
+// smallest first, so a size without a mode of its own is set up in the smallest that holds it.
 gfx::AdapterConfig ConfigFromWindow() {
   if (ConfigOverride()) return *ConfigOverride();
-  gfx::AdapterConfig config = gfx::HeadlessAdapterConfig();
   const pw::Size desktop = pw::DesktopSize();
-  config.desktop = {desktop.width, desktop.height, 60, DesktopFormat(pw::DesktopBitsPerPixel())};
   std::vector<pw::DisplayMode> screen = pw::DisplayModes();
-  if (screen.empty()) screen.push_back({desktop.width, desktop.height, 60, 32});
-  if (pw::BackendName() != "headless") config.modes.clear();
+  gfx::AdapterConfig config = gfx::HeadlessAdapterConfig();
+  if (!screen.empty()) config.modes.clear();
+  config.desktop = {desktop.width, desktop.height, 60, DesktopFormat(pw::DesktopBitsPerPixel())};
+  screen.push_back({desktop.width, desktop.height, 60, 32});
   for (Format f : {Format::X8R8G8B8, Format::R5G6B5}) {
     for (const pw::DisplayMode& m : screen) {
       const bool listed = std::any_of(config.modes.begin(), config.modes.end(), [&](const gfx::DisplayMode& d) {
-        return d.width == m.width && d.height == m.height && d.format == f && d.refreshRate == m.refreshRate;
+        return d.width == m.width && d.height == m.height && d.format == f;
       });
       if (!listed) config.modes.push_back({m.width, m.height, m.refreshRate, f});
     }

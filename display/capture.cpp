@@ -47,6 +47,23 @@ std::string& CapturePath() {
   return path;
 }
 
+// Writes the last frame as a PNG file; the reason goes to stderr when there is no frame or the
+// file cannot be written.
+void WriteCapture(const std::string& path) {
+  CapturingTarget& t = Target();
+  if (t.frame.empty()) {
+    std::fprintf(stderr, "ZARVO_CAPTURE: no frame was presented; \"%s\" is not written\n", path.c_str());
+    return;
+  }
+  const platform::gfxutil::ConstSurfaceView view(gfx::Format::X8R8G8B8, reinterpret_cast<const std::uint8_t*>(t.frame.data()),
+                                                 t.frameWidth * 4, t.frameWidth, t.frameHeight);
+  const platform::gfxutil::Status status =
+      platform::gfxutil::SaveSurfaceToFile(path, platform::gfxutil::FileType::Png, view, nullptr);
+  if (!status) {
+    std::fprintf(stderr, "ZARVO_CAPTURE: \"%s\" cannot be written: %s\n", path.c_str(), status.message().c_str());
+  }
+}
+
 void WriteCaptureAtExit() { WriteCapture(CapturePath()); }
 
 }  // namespace
@@ -61,22 +78,6 @@ void ArmCaptureAtExit() {
   CapturePath() = path;
   Target().capturing = true;
   std::atexit(WriteCaptureAtExit);
-}
-
-bool WriteCapture(const std::string& path) {
-  CapturingTarget& t = Target();
-  if (t.frame.empty()) {
-    std::fprintf(stderr, "ZARVO_CAPTURE: no frame was presented; \"%s\" is not written\n", path.c_str());
-    return false;
-  }
-  const platform::gfxutil::ConstSurfaceView view(gfx::Format::X8R8G8B8, reinterpret_cast<const std::uint8_t*>(t.frame.data()),
-                                                 t.frameWidth * 4, t.frameWidth, t.frameHeight);
-  const platform::gfxutil::Status status =
-      platform::gfxutil::SaveSurfaceToFile(path, platform::gfxutil::FileType::Png, view, nullptr);
-  if (!status) {
-    std::fprintf(stderr, "ZARVO_CAPTURE: \"%s\" cannot be written: %s\n", path.c_str(), status.message().c_str());
-  }
-  return status.ok();
 }
 
 }  // namespace zarvo::display

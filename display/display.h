@@ -34,8 +34,9 @@ void SetWindowModeOff();                               // full screen
 // ---- Main window ----------------------------------------------------------------------------
 void OverrideHWND(WindowHandle window);                // work on this window from now on
 void SetWindowTitle(const char* title);                // store and show the title
-// Style 1 framed and resizable; 2, 3, 4 borderless variants; others plain. caption 1 adds a
-// caption; icon 1 keeps the window's icon, other values remove it.
+// Style 1: the framed, resizable window. 2 to 4: popups with a dialog frame (2 and 4 resizable)
+// whose outer size leaves the frame out; others: a plain popup. caption 1 adds a caption (the
+// measured frame less 2 pixels each way). icon 1 keeps the window's icon, others remove it.
 void SetWindowLayout(int style, int caption, int icon);
 void SetWindowPosition(int x, int y);                  // outer top-left corner on the desktop
 void SetWindowSize(int width, int height);             // client size

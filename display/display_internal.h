@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <vector>
 
 #include "core/core_data.h"
@@ -62,9 +61,5 @@ struct ModeInfo {
   std::uint32_t format;
 };
 std::vector<ModeInfo> AdapterModes();
-
-// Writes the last presented frame as a PNG file; false (with the reason on stderr) when there
-// is no frame or the file cannot be written. ZARVO_CAPTURE does this at exit.
-bool WriteCapture(const std::string& path);
 
 }  // namespace zarvo::display

@@ -23,10 +23,10 @@
 
 extern char** environ;
 
-// SDL's system libraries keep caches until exit (see the window tests).
-extern "C" __attribute__((used)) const char* __lsan_default_suppressions() {
-  return "leak:libdbus-1.so\nleak:libX11.so\n";
-}
+// SDL's system libraries on a real display keep caches until exit; the sanitizer build's leak
+// check is told about them, here and in the demo run on the X server.
+constexpr const char* kSystemLibraryLeaks = "leak:libdbus-1.so\nleak:libX11.so\n";
+extern "C" __attribute__((used)) const char* __lsan_default_suppressions() { return kSystemLibraryLeaks; }
 
 namespace zarvo {
 namespace {
@@ -166,7 +166,12 @@ TEST(Demo, InARealWindowItShowsTheRobotAndEndsOnAKey) {
   testing::XvfbServer server;
   ASSERT_TRUE(server.start());
   const std::string display = "DISPLAY=" + server.display() + " ";
-  pid_t pid = StartDemo({{"ZARVO_VIDEO", "sdl"}, {"DISPLAY", server.display()}, {"ZARVO_INPUT", ""}});
+  testing::TempFolder folder;
+  const std::string suppressions = folder.write("leaks.txt", kSystemLibraryLeaks);
+  pid_t pid = StartDemo({{"ZARVO_VIDEO", "sdl"},
+                         {"DISPLAY", server.display()},
+                         {"ZARVO_INPUT", ""},
+                         {"LSAN_OPTIONS", "suppressions=" + suppressions + ":print_suppressions=0"}});
   ASSERT_GT(pid, 0);
 
   // The window appears with its title.
