@@ -153,12 +153,7 @@ void AdjustWindow(int width, int height) {
   const pw::Rect outer = pw::OuterRect();
   switch (core->windowMode) {
     case 1:
-      if (!s.bordersMeasured) {
-        const pw::Size client = pw::ClientSize();
-        s.measuredBorders = {outer.width - client.width, outer.height - client.height};
-        s.borders = s.measuredBorders;
-        s.bordersMeasured = true;
-      }
+      MeasureBorders();
       if (!hosted) {
         pw::SetOuterRect({outer.x, outer.y, width + s.measuredBorders.width, height + s.measuredBorders.height});
         pw::Show(true);
@@ -252,6 +247,19 @@ bool SetupDisplay(int vertexMode, int width, int height, int depth, int windowed
   if (s.setupDone && s.core != nullptr && s.core->parentWindow != nullptr) SendWindowText("EMBEDME");
   s.setupDone = true;
   return true;
+}
+
+void MeasureBorders() {
+  DisplayState& s = State();
+  const CoreData* core = s.core;
+  const bool framed = core != nullptr && core->windowMode == 1 && core->parentWindow == nullptr &&
+                      s.windowStyle == style::OverlappedWindow;
+  if (s.bordersMeasured && !(framed && pw::IsShown())) return;
+  const pw::Rect outer = pw::OuterRect();
+  const pw::Size client = pw::ClientSize();
+  s.measuredBorders = {outer.width - client.width, outer.height - client.height};
+  if (s.windowStyle == style::OverlappedWindow) s.borders = s.measuredBorders;
+  s.bordersMeasured = true;
 }
 
 // ---- Module entries -----------------------------------------------------------------------------

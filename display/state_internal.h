@@ -103,6 +103,10 @@ gfx::PresentTarget& ScreenTarget();
 // Reads ZARVO_CAPTURE once and, when it is set, writes the last frame there at exit.
 void ArmCaptureAtExit();
 
+// Measures the framed window's borders (outer minus client size): at the first set-up, and
+// again whenever a shown window has the framed style, since a window manager adds its frame
+// only once the window is shown (the first measurement may find none).
+void MeasureBorders();
 // Sends the window text through the window procedure, as the system's set-text does.
 void SendWindowText(const std::string& text);
 // Re-applies the stored window settings: full (title, style, place and size, show command) or

@@ -82,6 +82,7 @@ void SetWindowTitle(const char* title) {
 
 void SetWindowLayout(int styleType, int caption, int icon) {
   display::DisplayState& s = State();
+  display::MeasureBorders();
   namespace style = display::style;
   if (styleType == 1) {
     s.windowStyle = style::OverlappedWindow;
@@ -105,6 +106,7 @@ void SetWindowLayout(int styleType, int caption, int icon) {
 }
 
 void SetWindowPosition(int x, int y) {
+  display::MeasureBorders();
   if (CoreData* core = State().core) {
     core->windowX = x;
     core->windowY = y;
@@ -113,6 +115,7 @@ void SetWindowPosition(int x, int y) {
 }
 
 void SetWindowSize(int width, int height) {
+  display::MeasureBorders();
   State().sizeWidth = width;
   State().sizeHeight = height;
   display::ReapplyWindow(true);

@@ -117,5 +117,18 @@ TEST_F(WindowCommandsTest, ANullWindowIsReportedAndThenWorkedOn) {
   EXPECT_EQ(pw::OuterRect().x, 5);
 }
 
+class LateFrameTest : public testing::DisplayTest {};
+
+TEST_F(LateFrameTest, AFrameTheWindowManagerAddsLaterIsMeasuredBeforeItIsUsed) {
+  ASSERT_EQ(Open(), 0);  // no frame yet, as on X11 before the window is mapped
+  pw::SetHeadlessBorders({10, 30});
+  SetWindowSize(320, 200);
+  EXPECT_EQ(pw::ClientSize().width, 320);
+  EXPECT_EQ(pw::ClientSize().height, 200);
+  SetDisplayMode(800, 600, 32);  // a set-up fits the client area to the display again
+  EXPECT_EQ(pw::ClientSize().width, 800);
+  EXPECT_EQ(pw::ClientSize().height, 600);
+}
+
 }  // namespace
 }  // namespace zarvo
