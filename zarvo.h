@@ -6,6 +6,8 @@
 #include "core/maths.h"
 #include "core/timing.h"
 #include "core/window.h"
+#include "display/display.h"
+#include "draw2d/draw2d.h"
 #include "input/input.h"
 #include "text/strings.h"
 #include "text/text.h"

@@ -48,6 +48,7 @@ struct Layer {
   std::uint32_t scriptStart = 0;
   bool scriptArmed = false;
   bool scriptFromEnvironment = false;
+  bool screenSaverInhibited = false;
 };
 
 // Never destroyed: the window lives until the process ends, and nothing at exit may find its
@@ -141,12 +142,23 @@ void Shutdown() {
   s.scriptNext = 0;
   s.scriptArmed = false;
   s.scriptFromEnvironment = false;
+  s.screenSaverInhibited = false;
 }
 
 // ---- Desktop ------------------------------------------------------------------------------------
 
 Size DesktopSize() { return Start() ? State().backend->desktopSize() : Size{}; }
 Rect WorkArea() { return Start() ? State().backend->workArea() : Rect{}; }
+std::vector<DisplayMode> DisplayModes() { return Start() ? State().backend->displayModes() : std::vector<DisplayMode>{}; }
+int DesktopBitsPerPixel() { return Start() ? State().backend->desktopBitsPerPixel() : 32; }
+
+void InhibitScreenSaver() {
+  if (!Start()) return;
+  State().backend->inhibitScreenSaver();
+  State().screenSaverInhibited = true;
+}
+
+bool ScreenSaverInhibited() { return State().screenSaverInhibited; }
 
 // ---- Main window --------------------------------------------------------------------------------
 
@@ -212,6 +224,46 @@ void TakeFocus() {
 }
 
 bool Reparent(std::uint64_t hostId) { return State().window && State().backend->reparent(hostId); }
+
+void Minimize() {
+  if (State().window) State().backend->setPlacement(Placement::Minimized);
+}
+
+void Maximize() {
+  if (State().window) State().backend->setPlacement(Placement::Maximized);
+}
+
+void Restore() {
+  if (State().window) State().backend->setPlacement(Placement::Normal);
+}
+
+Placement CurrentPlacement() { return State().window ? State().backend->placement() : Placement::Normal; }
+
+bool Raise() { return State().window && State().backend->raise(); }
+bool Lower() { return State().window && State().backend->lower(); }
+
+// ---- Top-level windows by title -----------------------------------------------------------------
+
+namespace {
+
+bool IsOwnTitle(std::string_view title) { return State().window && State().window->title == title; }
+
+}  // namespace
+
+bool WindowWithTitleExists(std::string_view title) {
+  if (IsOwnTitle(title)) return true;
+  return Start() && State().backend->otherWindowExists(std::string(title));
+}
+
+bool RaiseWindowWithTitle(std::string_view title) {
+  if (IsOwnTitle(title)) return Raise();
+  return Start() && State().backend->stackOtherWindow(std::string(title), true);
+}
+
+bool LowerWindowWithTitle(std::string_view title) {
+  if (IsOwnTitle(title)) return Lower();
+  return Start() && State().backend->stackOtherWindow(std::string(title), false);
+}
 
 // ---- Messages -----------------------------------------------------------------------------------
 

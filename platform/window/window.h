@@ -120,6 +120,21 @@ void Shutdown();
 Size DesktopSize();
 Rect WorkArea();  // the desktop less panels and docks
 
+// A mode the screen can be switched to.
+struct DisplayMode {
+  int width = 0, height = 0;
+  int refreshRate = 0;    // Hz; 0 when the platform does not say
+  int bitsPerPixel = 0;   // 32 for 24-bit colour in 32-bit pixels, 16, ...
+};
+// The screen's modes as the platform lists them (empty headless: there is no screen to switch).
+std::vector<DisplayMode> DisplayModes();
+int DesktopBitsPerPixel();  // of the desktop's current mode (32 headless)
+
+// Keeps the screen saver from starting while this process runs; the user's own setting is not
+// touched and the inhibition ends with the process.
+void InhibitScreenSaver();
+bool ScreenSaverInhibited();
+
 // ---- Main window ------------------------------------------------------------------------------
 // Creates the one main window (hidden; Show shows it). Sizes are kept within 1..16384.
 Window* CreateMainWindow(const WindowSpec& spec);
@@ -136,6 +151,25 @@ void SetFrame(Frame frame);
 void SetFullScreen(bool fullScreen);
 bool HasFocus();
 void TakeFocus();
+
+enum class Placement { Normal, Minimized, Maximized };
+void Minimize();
+void Maximize();
+void Restore();                        // back to the normal size and place
+Placement CurrentPlacement();
+// Stacking of the main window: Raise makes it the focused window on top, Lower puts it under
+// every other window without moving or sizing it. False where the platform cannot.
+bool Raise();
+bool Lower();
+
+// ---- Top-level windows by title -----------------------------------------------------------------
+// Whether a top-level window with exactly this title exists, and raising or lowering it. Where
+// the platform lets a program see other programs' windows (X11) they are searched; elsewhere
+// (Wayland, headless) only the main window itself can be found, and any other title gives
+// false with no effect.
+bool WindowWithTitleExists(std::string_view title);
+bool RaiseWindowWithTitle(std::string_view title);
+bool LowerWindowWithTitle(std::string_view title);
 // Makes the window a child of the host window with this id; false where the platform cannot
 // (the caller keeps the id all the same).
 bool Reparent(std::uint64_t hostId);

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstdint>
+#include <cstdio>
 #include <vector>
 
 extern char** environ;
@@ -13,10 +15,12 @@ extern char** environ;
 // The system libraries SDL uses on a real display keep caches until exit; the sanitizer
 // build's leak check is told about them (the engine's own allocations stay checked).
 extern "C" __attribute__((used)) const char* __lsan_default_suppressions() {
-  return "leak:libdbus-1.so\nleak:libX11.so\n";
+  return zarvo::testing::kSystemLibraryLeaks;
 }
 
 namespace zarvo::testing {
+
+const char* const kSystemLibraryLeaks = "leak:libdbus-1.so\nleak:libX11.so\n";
 
 bool OnPath(const char* program) {
   std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
@@ -68,6 +72,26 @@ void XvfbTest::TearDown() {
   WindowTest::TearDown();
   setenv("ZARVO_VIDEO", "headless", 1);
   setenv("DISPLAY", previousDisplay_.c_str(), 1);
+}
+
+long RootPixel(const std::string& display, int x, int y) {
+  if (!OnPath("xwd")) return -1;
+  std::string command = "xwd -root -silent -display " + display;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return -1;
+  std::vector<unsigned char> dump;
+  unsigned char buffer[65536];
+  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) dump.insert(dump.end(), buffer, buffer + n);
+  pclose(pipe);
+  auto word = [&](std::size_t i) {
+    return static_cast<std::uint32_t>(dump[4 * i] << 24 | dump[4 * i + 1] << 16 | dump[4 * i + 2] << 8 | dump[4 * i + 3]);
+  };
+  if (dump.size() < 100) return -1;
+  std::uint32_t headerSize = word(0), bitsPerPixel = word(11), bytesPerLine = word(12), colours = word(19);
+  if (bitsPerPixel != 24 && bitsPerPixel != 32) return -1;
+  std::size_t at = headerSize + colours * 12 + static_cast<std::size_t>(y) * bytesPerLine + bitsPerPixel / 8 * x;
+  if (at + 4 > dump.size()) return -1;
+  return dump[at] | dump[at + 1] << 8 | dump[at + 2] << 16;  // little-endian B, G, R
 }
 
 }  // namespace zarvo::testing

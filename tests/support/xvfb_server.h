@@ -10,6 +10,10 @@
 
 namespace zarvo::testing {
 
+// The system libraries SDL uses on a real display keep caches until exit: the leak check's
+// suppressions for them (the engine's own allocations stay checked), also for child programs.
+extern const char* const kSystemLibraryLeaks;
+
 // Whether an executable of this name is on PATH.
 bool OnPath(const char* program);
 
@@ -24,6 +28,10 @@ class XvfbServer {
   pid_t pid_ = -1;
   std::string display_;
 };
+
+// The root window's pixel at (x, y) as 0xRRGGBB, read through xwd; -1 when xwd is missing or
+// the dump cannot be read.
+long RootPixel(const std::string& display, int x, int y);
 
 // A window test on the SDL backend against its own Xvfb server, in real time, with the
 // recording modules bound.

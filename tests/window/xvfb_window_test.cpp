@@ -2,7 +2,6 @@
 // its title, and closes on Escape and on the close button. Skipped when Xvfb is absent.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -15,28 +14,7 @@ namespace {
 
 namespace pw = platform::window;
 using testing::OnPath;
-
-// Reads the root window of the X server as an XWD dump and returns the pixel at (x, y) as
-// 0xRRGGBB; -1 when xwd is not there.
-long RootPixel(const std::string& display, int x, int y) {
-  if (!OnPath("xwd")) return -1;
-  std::string command = "xwd -root -silent -display " + display;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return -1;
-  std::vector<unsigned char> dump;
-  unsigned char buffer[65536];
-  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) dump.insert(dump.end(), buffer, buffer + n);
-  pclose(pipe);
-  auto word = [&](std::size_t i) {
-    return static_cast<std::uint32_t>(dump[4 * i] << 24 | dump[4 * i + 1] << 16 | dump[4 * i + 2] << 8 | dump[4 * i + 3]);
-  };
-  if (dump.size() < 100) return -1;
-  std::uint32_t headerSize = word(0), bitsPerPixel = word(11), bytesPerLine = word(12), colours = word(19);
-  if (bitsPerPixel != 24 && bitsPerPixel != 32) return -1;
-  std::size_t at = headerSize + colours * 12 + static_cast<std::size_t>(y) * bytesPerLine + bitsPerPixel / 8 * x;
-  if (at + 4 > dump.size()) return -1;
-  return dump[at] | dump[at + 1] << 8 | dump[at + 2] << 16;  // little-endian B, G, R
-}
+using testing::RootPixel;
 
 class XvfbWindow : public testing::XvfbTest {
  protected:

@@ -33,6 +33,9 @@ class Headless final : public Backend {
 
   Size desktopSize() override { return Config().desktop; }
   Rect workArea() override { return Config().workArea; }
+  std::vector<DisplayMode> displayModes() override { return {}; }  // no screen to switch
+  int desktopBitsPerPixel() override { return 32; }
+  void inhibitScreenSaver() override {}  // no screen saver to keep away
 
   bool createWindow(const WindowSpec& spec) override {
     outer_ = {spec.x, spec.y, spec.width, spec.height};
@@ -53,6 +56,19 @@ class Headless final : public Backend {
   bool hasFocus() override { return focused_; }
   void takeFocus() override { focused_ = true; }
   bool reparent(std::uint64_t) override { return false; }  // there is no host to enter
+  void setPlacement(Placement placement) override { placement_ = placement; }
+  Placement placement() override { return placement_; }
+  bool raise() override {
+    focused_ = true;
+    return true;
+  }
+  bool lower() override {
+    focused_ = false;
+    return true;
+  }
+  // No other program's window is visible from here.
+  bool otherWindowExists(const std::string&) override { return false; }
+  bool stackOtherWindow(const std::string&, bool) override { return false; }
 
   void collectEvents() override {
     if (Config().pollHook) Config().pollHook();
@@ -90,6 +106,7 @@ class Headless final : public Backend {
   bool fullScreen_ = false;
   bool focused_ = false;
   Point pointer_;
+  Placement placement_ = Placement::Normal;
 };
 
 }  // namespace

@@ -1,13 +1,6 @@
 // Print at the text cursor on the display: the core's print service once the display is open,
 // with line feeds that scroll the screen up when a line would pass the bottom of the window's
 // client area, and the strip InputText clears behind a line that got shorter.
-//
-// Waiting for the 2D module: this file draws with CopyArea, Box and Ink of draw2d/draw2d.h,
-// which come with the display and 2D branch, so it is kept out of the build until then. To
-// enable it: rename it to print.cpp, rename tests/text/print_display_test.cpp.pending to
-// print_display_test.cpp, and bind the two functions in core/module_bindings.cpp:
-//     table.text.print = text::PrintAtCursor;
-//     table.text.clearBehindInput = text::ClearBehindInput;
 #include <algorithm>
 #include <climits>
 
