@@ -4,7 +4,9 @@
 #include "display/display.h"
 #include "display/display_internal.h"
 #include "draw2d/draw2d_internal.h"
+#include "image/image_internal.h"
 #include "input/input_internal.h"
+#include "sprite/sprite_internal.h"
 #include "text/text.h"
 #include "text/text_internal.h"
 #include "vectors/vectors_internal.h"
@@ -56,6 +58,29 @@ void BindBuiltInModules(ModuleTable& table) {
       .setErrorHandler = draw2d::SetErrorHandler,
       .passCoreData = draw2d::PassCoreData,
       .refresh = draw2d::RefreshD3D,
+  };
+  table[Module::Image] = {
+      .name = "image",
+      .construct = [](void*, void*, void*, void*) { image::Constructor(); },
+      .destruct = image::Destructor,
+      .setErrorHandler = image::SetErrorHandler,
+      .passCoreData = image::PassCoreData,
+      .refresh = image::RefreshD3D,
+      .receiveLibrary = image::ReceiveLibrary,
+      .afterWiring = image::InstallSpriteHooks,
+  };
+  table[Module::Sprites] = {
+      .name = "sprites",
+      .construct = [](void*, void*, void*, void*) { sprite::Constructor(); },
+      .destruct = sprite::Destructor,
+      .setErrorHandler = sprite::SetErrorHandler,
+      .passCoreData = sprite::PassCoreData,
+      .refresh = sprite::RefreshD3D,
+  };
+  table.sprites = {
+      .saveSpriteBackground = sprite::SaveSpriteBackground,
+      .restoreSpriteBackground = sprite::RestoreSpriteBackground,
+      .drawAllSprites = sprite::DrawAllSprites,
   };
   table[Module::Vectors] = {
       .name = "vectors",

@@ -112,6 +112,10 @@ class Device : public Resource {
   Result drawIndexedPrimitiveUp(PrimitiveType type, std::uint32_t minIndex, std::uint32_t vertexCount,
                                 std::uint32_t primitiveCount, const void* indices, Format indexFormat,
                                 const void* vertices, std::uint32_t stride);
+  // Quads of four pre-transformed vertices (top-left, top-right, bottom-left, bottom-right, each
+  // a two-triangle strip), drawn in order with the same result as one drawPrimitiveUp of a
+  // strip per quad; axis-aligned quads of one colour take a straight path (quad_batch.cpp).
+  Result drawQuads(const void* vertices, std::uint32_t quadCount, std::uint32_t stride);
 
   // ==== Test and tuning switches ===================================================================
   // Forces the general span loops instead of the fast paths (tests compare the two).

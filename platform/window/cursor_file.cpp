@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/gfxutil/image_io.h"
+
 namespace zarvo::platform::window {
 namespace {
 
@@ -10,6 +12,7 @@ constexpr std::size_t kDirectoryHeader = 6;
 constexpr std::size_t kDirectoryEntry = 16;
 constexpr std::size_t kBitmapHeader = 40;
 constexpr int kMaxSide = 256;
+constexpr std::uint32_t kIconType = 1, kCursorType = 2;
 
 // Little-endian reads that fail instead of reading past the end.
 class Reader {
@@ -56,12 +59,34 @@ const Entry& Nearest(const std::vector<Entry>& entries, int size) {
 
 std::size_t RowBytes(int width, int bits) { return ((static_cast<std::size_t>(width) * bits + 31) / 32) * 4; }
 
-// Decodes one bitmap (header, palette, colour rows, mask rows; rows stored bottom first).
-bool DecodeBitmap(const Reader& in, const Entry& entry, CursorImage& out, std::string* error) {
+// An image stored as a PNG file inside the directory.
+bool DecodePng(std::span<const std::uint8_t> bytes, CursorImage& out, std::string* error) {
+  namespace gu = platform::gfxutil;
+  gu::DecodeOptions options;
+  options.maxBytes = std::uint64_t{4} * kMaxSide * kMaxSide;
+  gu::Image image;
+  const gu::Status status = gu::DecodeImage(bytes.data(), bytes.size(), options, image);
+  if (!status.ok()) return Fail(error, "PNG image cannot be decoded");
+  if (image.width() > kMaxSide || image.height() > kMaxSide || image.format() != gu::Format::A8R8G8B8) {
+    return Fail(error, "PNG image size out of range");
+  }
+  out.width = image.width();
+  out.height = image.height();
+  out.argb.resize(static_cast<std::size_t>(out.width) * out.height);
+  gu::ReadArgbRect(image.view(), {0, 0, out.width, out.height}, out.argb.data());
+  return true;
+}
+
+// Decodes one bitmap (header, palette, colour rows, mask rows; rows stored bottom first), or
+// for icons a PNG image.
+bool DecodeBitmap(const Reader& in, const Entry& entry, bool pngAllowed, CursorImage& out, std::string* error) {
   std::size_t at = entry.offset;
   if (!in.has(at, entry.size) || entry.size < 8) return Fail(error, "image data lies outside the file");
   static const std::uint8_t kPng[] = {0x89, 'P', 'N', 'G'};
-  if (std::memcmp(in.span(at, 4).data(), kPng, 4) == 0) return Fail(error, "PNG cursor images are not supported");
+  if (std::memcmp(in.span(at, 4).data(), kPng, 4) == 0) {
+    if (!pngAllowed) return Fail(error, "PNG cursor images are not supported");
+    return DecodePng(in.span(at, entry.size), out, error);
+  }
   if (entry.size < kBitmapHeader) return Fail(error, "bitmap header is cut short");
   Reader image(in.span(at, entry.size));
   std::uint32_t headerSize = image.u32(0);
@@ -148,21 +173,22 @@ void ScaleTo(CursorImage& image, int size) {
   image.argb = std::move(scaled);
 }
 
-}  // namespace
-
-std::optional<CursorImage> ReadCursor(std::span<const std::uint8_t> bytes, int size, std::string* error) {
+// A cursor or icon file (by `type`): the directory, then the image nearest to `size`.
+std::optional<CursorImage> ReadDirectoryFile(std::span<const std::uint8_t> bytes, std::uint32_t type, int size,
+                                             std::string* error) {
   Reader in(bytes);
+  const bool icon = type == kIconType;
   if (size < 1 || size > kMaxSide) {
-    Fail(error, "requested cursor size out of range");
+    Fail(error, "requested image size out of range");
     return std::nullopt;
   }
-  if (!in.has(0, kDirectoryHeader) || in.u16(0) != 0 || in.u16(2) != 2) {
-    Fail(error, "not a cursor file");
+  if (!in.has(0, kDirectoryHeader) || in.u16(0) != 0 || in.u16(2) != type) {
+    Fail(error, icon ? "not an icon file" : "not a cursor file");
     return std::nullopt;
   }
   std::uint32_t count = in.u16(4);
   if (count == 0 || !in.has(kDirectoryHeader, count * kDirectoryEntry)) {
-    Fail(error, "cursor directory is empty or cut short");
+    Fail(error, "image directory is empty or cut short");
     return std::nullopt;
   }
   std::vector<Entry> entries;
@@ -172,10 +198,24 @@ std::optional<CursorImage> ReadCursor(std::span<const std::uint8_t> bytes, int s
     entries.push_back({w == 0 ? kMaxSide : w, h == 0 ? kMaxSide : h, static_cast<int>(in.u16(at + 4)),
                        static_cast<int>(in.u16(at + 6)), in.u32(at + 8), in.u32(at + 12)});
   }
+  // Icons keep planes and bits per pixel where cursors keep the hot spot.
+  if (icon) {
+    for (Entry& e : entries) e.hotX = e.hotY = 0;
+  }
   CursorImage image;
-  if (!DecodeBitmap(in, Nearest(entries, size), image, error)) return std::nullopt;
+  if (!DecodeBitmap(in, Nearest(entries, size), icon, image, error)) return std::nullopt;
   ScaleTo(image, size);
   return image;
+}
+
+}  // namespace
+
+std::optional<CursorImage> ReadCursor(std::span<const std::uint8_t> bytes, int size, std::string* error) {
+  return ReadDirectoryFile(bytes, kCursorType, size, error);
+}
+
+std::optional<CursorImage> ReadIcon(std::span<const std::uint8_t> bytes, int size, std::string* error) {
+  return ReadDirectoryFile(bytes, kIconType, size, error);
 }
 
 }  // namespace zarvo::platform::window

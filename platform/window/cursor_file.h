@@ -1,5 +1,6 @@
-// Reader of cursor files (".cur"): a directory of images, each a device-independent bitmap
-// with a colour part and a one-bit transparency mask, and a hot spot per image.
+// Readers of cursor files (".cur") and icon files (".ico"): a directory of images, each a
+// device-independent bitmap with a colour part and a one-bit transparency mask (icons may also
+// hold PNG images), and for cursors a hot spot per image.
 #pragma once
 
 #include <cstdint>
@@ -20,5 +21,9 @@ struct CursorImage {
 // Returns nothing, with the reason in `error`, for anything malformed or unsupported (images
 // stored as PNG, compressed bitmaps, sizes above 256); never reads outside `bytes`.
 std::optional<CursorImage> ReadCursor(std::span<const std::uint8_t> bytes, int size, std::string* error);
+
+// The same for an icon file: the image nearest to `size` (PNG images included) scaled to
+// `size` by `size`; the hot spot is 0, 0.
+std::optional<CursorImage> ReadIcon(std::span<const std::uint8_t> bytes, int size, std::string* error);
 
 }  // namespace zarvo::platform::window
