@@ -1,12 +1,15 @@
 // Sprites per frame: N moving 32 x 32 alpha-blended sprites of one image, each repositioned
 // every frame with Sprite and drawn by the frame step at 640 x 480 headless; and the same
-// workload through SDL2's software renderer. Time per iteration is the frame time.
+// workload through SDL2's software renderer. Time per iteration is the frame time. The engine
+// runs on a manual clock, so the 60 Hz retrace that presenting waits for costs no time: the
+// frame time is the work.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 
 #include "core/modules.h"
+#include "platform/os/clock.h"
 #include "zarvo.h"
 
 namespace {
@@ -39,6 +42,8 @@ void Position(int i, int f, int& x, int& y) {
 }
 
 void BM_SpriteBench(benchmark::State& state) {
+  zarvo::platform::os::ManualClock clock;
+  zarvo::platform::os::SetClock(&clock);
   if (!OpenHeadless()) return state.SkipWithError("no display");
   const int n = static_cast<int>(state.range(0));
   zarvo::MakeImage(1, kSide, kSide);
@@ -64,6 +69,7 @@ void BM_SpriteBench(benchmark::State& state) {
   state.counters["sprites_per_s"] =
       benchmark::Counter(static_cast<double>(n) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   zarvo::core::DestructModules();
+  zarvo::platform::os::SetClock(nullptr);
 }
 BENCHMARK(BM_SpriteBench)->Arg(1000)->Arg(10000)->Arg(40000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
 

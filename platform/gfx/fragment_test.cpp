@@ -1,6 +1,7 @@
 // Fragment tests: alpha test against the reference value, depth test and depth writes.
 // Depth is kept as an unsigned integer of the format's depth bits (z 0..1 scaled to them);
 // stencil bits beside it are left as they are.
+#include <algorithm>
 #include <cstring>
 
 #include "platform/gfx/pipeline.h"
@@ -114,6 +115,13 @@ void FillDepth(Surface& surface, const Rect& rect, bool depth, float z, bool ste
   const std::uint32_t stencilMask = stencil ? (1u << stencilBits) - 1 : 0;
   const std::uint32_t bits = (depth ? Quantise(z, l.bits) << l.shift : 0) | (value & stencilMask);
   const std::uint32_t keep = ~(depthMask | stencilMask);
+  // Every bit of a 32-bit word replaced (the usual clear of depth and stencil): a plain fill.
+  if (l.bytes == 4 && keep == 0) {
+    for (int y = rect.top; y < rect.bottom; ++y) {
+      std::fill_n(reinterpret_cast<std::uint32_t*>(surface.row(y)) + rect.left, rect.width(), bits);
+    }
+    return;
+  }
   for (int y = rect.top; y < rect.bottom; ++y) {
     std::uint8_t* row = surface.row(y) + rect.left * l.bytes;
     for (int x = 0; x < rect.width(); ++x) {

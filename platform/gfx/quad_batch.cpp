@@ -3,6 +3,7 @@
 // call, and a large batch shares its rows with the second core. Quads that are not such
 // rectangles (rotated, shaded, other states) go through the general draw path one by one.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -52,16 +53,66 @@ QuadKind Classify(const ScreenVertex* v, Cull cull) {
   return culled ? QuadKind::Hidden : QuadKind::Rectangle;
 }
 
-// The rectangles of a run, within one band of rows, in order.
+// Pixels of a rectangle before clipping.
+Rect UnclippedPixels(const RectQuad& q) {
+  constexpr int kFar = 1 << 23;
+  return RectPixels(q.left, q.top, q.right, q.bottom, {-kFar, -kFar, kFar, kFar});
+}
+
+bool SameAttributes(const ScreenVertex& p, const ScreenVertex& q) {
+  return p.u == q.u && p.v == q.v && p.diffuse == q.diffuse && p.z == q.z && p.rhw == q.rhw;
+}
+
+// Whether `q` is `was` moved by whole pixels (dx, dy) with nothing else changed: then its set-up
+// is the same one with the texel planes' reference pixel moved along.
+bool MovedBy(const RectQuad& was, const RectQuad& q, int& dx, int& dy) {
+  const double mx = static_cast<double>(q.a.x) - was.a.x, my = static_cast<double>(q.a.y) - was.a.y;
+  if (!(std::fabs(mx) < 1 << 22 && std::fabs(my) < 1 << 22) || mx != std::floor(mx) || my != std::floor(my)) {
+    return false;
+  }
+  const bool sameShape = static_cast<double>(q.b.x) - q.a.x == static_cast<double>(was.b.x) - was.a.x &&
+                         static_cast<double>(q.c.y) - q.a.y == static_cast<double>(was.c.y) - was.a.y;
+  if (!sameShape || !SameAttributes(q.a, was.a) || !SameAttributes(q.b, was.b) || !SameAttributes(q.c, was.c)) {
+    return false;
+  }
+  dx = static_cast<int>(mx);
+  dy = static_cast<int>(my);
+  return true;
+}
+
+void MoveTexelPlanes(PrimitiveJob& job, int dx, int dy) {
+  for (StageLevels& stage : job.stage) {
+    for (int i = 0; i < 2; ++i) {
+      stage.s[i].xr += dx, stage.s[i].yr += dy;
+      stage.t[i].xr += dx, stage.t[i].yr += dy;
+    }
+  }
+}
+
+// The rectangles of a run, within one band of rows, in order. A rectangle that is the previous
+// one moved by whole pixels (sprites of one image) reuses its set-up.
 void RenderRects(const Pipeline& pipe, const std::vector<RectQuad>& quads, const Rect& band) {
   PrimitiveJob job{&pipe, {}, {}, nullptr, nullptr, 0xFFFFFFFF, 0};
+  const RectQuad* last = nullptr;  // whose set-up `job` holds (fused loops only)
+  Rect lastPixels;
   for (const RectQuad& q : quads) {
-    const Rect pixels = RectPixels(q.left, q.top, q.right, q.bottom, band);
-    if (pixels.empty()) continue;
+    int dx = 0, dy = 0;
+    if (last != nullptr && MovedBy(*last, q, dx, dy)) {
+      lastPixels = {lastPixels.left + dx, lastPixels.top + dy, lastPixels.right + dx, lastPixels.bottom + dy};
+      MoveTexelPlanes(job, dx, dy);
+      last = &q;
+      const Rect pixels = Intersect(lastPixels, band);
+      if (!pixels.empty()) job.fastRect(job, pixels);
+      continue;
+    }
+    last = nullptr;
+    if (Intersect(UnclippedPixels(q), band).empty()) continue;  // also outside the guard band
     job.prim = SetupTriangle(q.a, q.b, q.c, pipe.flat);
     PrepareJob(job);
     if (job.fastRect) {
-      job.fastRect(job, pixels);
+      lastPixels = UnclippedPixels(q);
+      last = &q;
+      job.fastRect(job, Intersect(lastPixels, band));
     } else {
       RasteriseRect(q.left, q.top, q.right, q.bottom, band, ShadeSpan, &job);
     }
