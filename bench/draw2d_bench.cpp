@@ -6,23 +6,14 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "bench/headless_engine.h"
 #include "core/modules.h"
 #include "platform/window/window.h"
 #include "zarvo.h"
 
 namespace {
 
-std::int32_t g_errorSlot = 0;
-
-// Brings up a fresh headless engine on the system clock.
-bool OpenHeadless() {
-  setenv("ZARVO_VIDEO", "headless", 1);
-  unsetenv("ZARVO_INPUT");
-  zarvo::core::DestructModules();
-  zarvo::InitCoreData();
-  zarvo::SetCoreErrorHandler(&g_errorSlot);
-  return zarvo::OpenDisplay(1, 640, 480, 32, nullptr, "") == 0;
-}
+using zarvo::bench::OpenHeadless;
 
 // Dots in a 256 x 256 block, one pixel after another.
 void DrawDots(benchmark::State& state) {

@@ -6,8 +6,9 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
+#include <algorithm>
 
+#include "bench/headless_engine.h"
 #include "core/modules.h"
 #include "platform/os/clock.h"
 #include "zarvo.h"
@@ -16,16 +17,7 @@ namespace {
 
 constexpr int kWidth = 640, kHeight = 480, kSide = 32;
 
-std::int32_t g_errorSlot = 0;
-
-bool OpenHeadless() {
-  setenv("ZARVO_VIDEO", "headless", 1);
-  unsetenv("ZARVO_INPUT");
-  zarvo::core::DestructModules();
-  zarvo::InitCoreData();
-  zarvo::SetCoreErrorHandler(&g_errorSlot);
-  return zarvo::OpenDisplay(1, kWidth, kHeight, 32, nullptr, "") == 0;
-}
+using zarvo::bench::OpenHeadless;
 
 // A ball-like picture whose alpha falls off towards the edges, so every pixel blends.
 std::uint32_t Texel(int x, int y) {

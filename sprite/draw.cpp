@@ -175,6 +175,7 @@ void RestoreSpriteBackground() {
 }
 
 void DrawImageAt(int image, int x, int y, float uExtent, float vExtent, int transparent) {
+  if (GetImageTexture(image) == nullptr) return;
   SpriteRecord s;
   TakeImage(s, image);
   s.uExtent = uExtent;

@@ -1,0 +1,23 @@
+// The engine as a benchmark brings it up: fresh, headless, 640 x 480.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "core/modules.h"
+#include "zarvo.h"
+
+namespace zarvo::bench {
+
+// Brings up a fresh headless engine on the current clock; false when the display cannot open.
+inline bool OpenHeadless() {
+  static std::int32_t errorSlot = 0;
+  setenv("ZARVO_VIDEO", "headless", 1);
+  unsetenv("ZARVO_INPUT");
+  core::DestructModules();
+  InitCoreData();
+  SetCoreErrorHandler(&errorSlot);
+  return OpenDisplay(1, 640, 480, 32, nullptr, "") == 0;
+}
+
+}  // namespace zarvo::bench
