@@ -45,15 +45,6 @@ class TextDrawing : public TextTest {
     }
     return made[width];
   }
-
-  // The pixels of `picture` within [x0, x1) x [y0, y1) that are not `background`.
-  static int Marked(const Picture& picture, std::uint32_t background, int x0, int y0, int x1, int y1) {
-    int n = 0;
-    for (int y = y0; y < y1; ++y) {
-      for (int x = x0; x < x1; ++x) n += picture.at(x, y) != background ? 1 : 0;
-    }
-    return n;
-  }
 };
 
 TEST_F(TextDrawing, CenterTextStartsHalfTheWidthLeftOfX) {
@@ -64,7 +55,7 @@ TEST_F(TextDrawing, CenterTextStartsHalfTheWidthLeftOfX) {
   const Picture centred = Drawn(kWhite, [&] { CenterText(300, 250, text.c_str()); });
   const Picture placed = Drawn(kWhite, [&] { Text(250, 250, text.c_str()); });
   EXPECT_EQ(centred, placed);
-  EXPECT_GT(Marked(placed, kWhite, 250, 250, 351, 270), 0);
+  EXPECT_GT(placed.countNot(kWhite, 250, 250, 351, 270), 0);
 }
 
 TEST_F(TextDrawing, LineFeedContinuesAtTheStartOneGlyphLower) {
@@ -177,8 +168,8 @@ TEST_F(TextDrawing, EveryGlyphLandsOnItsOwnTexels) {
       }
     }
     EXPECT_EQ(wrong, 0) << "code " << code;
-    EXPECT_EQ(Marked(picture, kWhite, 0, 0, kScreenWidth, kScreenHeight),
-              Marked(picture, kWhite, 100, 100, 100 + kQuadWidth, 100 + kQuadHeight))
+    EXPECT_EQ(picture.countNot(kWhite),
+              picture.countNot(kWhite, 100, 100, 100 + kQuadWidth, 100 + kQuadHeight))
         << "code " << code << " drew outside its quad";
   }
 }
@@ -203,12 +194,12 @@ TEST_F(TextDrawing, GreetingSitsInItsBoxAndNowhereElse) {
   EXPECT_EQ(outside, 0);
   EXPECT_EQ(otherColours, 0);
   // The first column of "G" and the last of "!" are within the box's ends.
-  EXPECT_GT(Marked(picture, kSilver, left, top, left + kFixedAdvance, bottom), 0);
-  EXPECT_GT(Marked(picture, kSilver, right - kFixedAdvance, top, right, bottom), 0);
+  EXPECT_GT(picture.countNot(kSilver, left, top, left + kFixedAdvance, bottom), 0);
+  EXPECT_GT(picture.countNot(kSilver, right - kFixedAdvance, top, right, bottom), 0);
 }
 
 TEST_F(TextDrawing, CallerStateIsRestored) {
-  gfx::Device& device = *rig.device;
+  gfx::Device& device = *this->device();
   device.setRenderState(gfx::rs::AlphaBlendEnable, 0);
   device.setRenderState(gfx::rs::CullMode, static_cast<std::uint32_t>(gfx::Cull::None));
   device.setRenderState(gfx::rs::ZEnable, 1);
