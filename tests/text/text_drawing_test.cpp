@@ -2,6 +2,8 @@
 // texels of every glyph.
 #include <string>
 
+#include "display/device_internal.h"
+#include "display/display.h"
 #include "platform/font/font.h"
 #include "tests/text/text_fixture.h"
 
@@ -196,6 +198,29 @@ TEST_F(TextDrawing, GreetingSitsInItsBoxAndNowhereElse) {
   // The first column of "G" and the last of "!" are within the box's ends.
   EXPECT_GT(picture.countNot(kSilver, left, top, left + kFixedAdvance, bottom), 0);
   EXPECT_GT(picture.countNot(kSilver, right - kFixedAdvance, top, right, bottom), 0);
+}
+
+// A mode change rebuilds the device between the two refresh broadcasts: the glyphs are made
+// again on the new device, for its surface's format, and the old device is never drawn on.
+TEST_F(TextDrawing, AModeChangeRemakesTheGlyphsOnTheNewDevice) {
+  const Picture before = Drawn(kWhite, [] { Text(10, 10, "Zarvo"); });
+  const gfx::Ref<gfx::Device> released(device());
+  const std::uint64_t releasedDraws = released->drawCallCount();
+  SetWindowModeOff();             // full screen, where the back buffer takes the mode's format
+  SetDisplayMode(800, 600, 16);
+  ASSERT_NE(device(), released.get());
+  ASSERT_EQ(display::AsSurface(core().renderSurface)->format(), gfx::Format::R5G6B5);
+  EXPECT_GT(text::GlyphTextureSize(), 0);
+  const Picture after = Drawn(kWhite, [] { Text(10, 10, "Zarvo"); });
+  EXPECT_EQ(after.width(), 800);
+  // Black and white are exact in 16 bits, so the glyphs come out as they did.
+  EXPECT_GT(after.countNot(kWhite, 0, 0, 100, 40), 0);
+  int different = 0;
+  for (int y = 0; y < 40; ++y) {
+    for (int x = 0; x < 100; ++x) different += before.at(x, y) != after.at(x, y) ? 1 : 0;
+  }
+  EXPECT_EQ(different, 0);
+  EXPECT_EQ(released->drawCallCount(), releasedDraws);
 }
 
 TEST_F(TextDrawing, CallerStateIsRestored) {
