@@ -11,16 +11,18 @@
 
 #include "platform/gfx/adapter.h"
 #include "platform/gfx/buffer.h"
+#include "platform/gfx/declaration.h"
 #include "platform/gfx/state.h"
 #include "platform/gfx/surface.h"
 #include "platform/gfx/texture.h"
+#include "platform/gfxutil/maths_types.h"
 
 namespace zarvo::platform::gfx {
 
 class PresentTarget;
 class StateBlock;
 struct Pipeline;
-struct DrawScratch;
+struct DrawBatch;
 
 struct GammaRamp {
   std::array<std::uint16_t, 256> red{}, green{}, blue{};
@@ -85,6 +87,7 @@ class Device : public Resource {
   Viewport viewport() const { return viewport_; }
 
   // ==== States (numbers as in state.h) =============================================================
+  // Setting a state to the value it has costs nothing.
   Result setRenderState(std::uint32_t state, std::uint32_t value);
   std::uint32_t renderState(std::uint32_t state) const;
   Result setTextureStageState(int stage, std::uint32_t state, std::uint32_t value);
@@ -94,14 +97,37 @@ class Device : public Resource {
   Result setTexture(int stage, Texture* texture);
   Texture* texture(int stage) const;  // no reference taken
 
+  // ==== Transforms, lights, material, clip planes ==================================================
+  // World, view, projection (row vectors: a point p is drawn at p * world * view * projection)
+  // and the texture transforms of the stages.
+  Result setTransform(TransformType type, const gfxutil::Mat4& matrix);
+  Result getTransform(TransformType type, gfxutil::Mat4& out) const;
+  // Lights by any index (sparse); up to 8 enabled lights light a vertex, the lowest indices
+  // first. Enabling an index never set makes it a white directional light along +z.
+  Result setLight(std::uint32_t index, const Light& light);
+  Result getLight(std::uint32_t index, Light& out) const;  // InvalidCall for an index never set
+  Result lightEnable(std::uint32_t index, bool enable);
+  Result getLightEnable(std::uint32_t index, bool& out) const;
+  Result setMaterial(const Material& material);
+  Material material() const { return state_.material; }
+  // User clip plane `index` (0..5) in world space: points with a x + b y + c z + d < 0 are cut
+  // away while the plane's bit is set in the clip-plane-enable render state.
+  Result setClipPlane(int index, const gfxutil::Plane& plane);
+  Result getClipPlane(int index, gfxutil::Plane& out) const;
+
   // ==== State blocks ===============================================================================
   // Between these, setters record into the new block instead of changing the device.
   Result beginStateBlock();
   Result endStateBlock(StateBlock** out);
 
   // ==== Vertex input and drawing ===================================================================
+  // The vertex format: flexible vertex format bits or a declaration; setting one clears the other.
   Result setFvf(std::uint32_t fvf);
   std::uint32_t fvf() const { return fvf_; }
+  Result createVertexDeclaration(const VertexElement* elements, VertexDeclaration** out);
+  Result setVertexDeclaration(VertexDeclaration* declaration);
+  VertexDeclaration* vertexDeclaration() const { return declaration_.get(); }  // no reference taken
+  // Streams 0..kMaxStreams-1; flexible vertex formats read stream 0.
   Result setStreamSource(int stream, Buffer* buffer, std::uint32_t offset, std::uint32_t stride);
   Result setIndices(Buffer* indices);
   Result drawPrimitive(PrimitiveType type, std::uint32_t startVertex, std::uint32_t primitiveCount);
@@ -118,6 +144,8 @@ class Device : public Resource {
   void forceGeneralPath(bool on);
   // Lets large draws and clears hand a share of their rows to a second thread.
   void useSecondCore(bool on) { secondCore_ = on; }
+  // Finishes the draws collected so far (reads of the target, present and state changes do it).
+  void flushDraws();
 
  private:
   friend class Graphics;
@@ -127,9 +155,20 @@ class Device : public Resource {
   Result init();
   bool lost() const;
   void markDirty(std::uint32_t bits) { state_.dirtyBits |= bits; }
-  Result drawVertices(PrimitiveType type, std::uint32_t primitiveCount, const std::uint8_t* vertices,
-                      std::uint32_t vertexCount, std::uint32_t stride, const void* indices, Format indexFormat,
-                      int baseVertex);
+  // A state change: collected draws of the old pixel states are finished first.
+  void changed(std::uint32_t bits);
+  const VertexLayout& layout() const;
+  // Draws from streams holding `vertexCount` vertices (indices relative to them, plus
+  // `baseVertex`; without indices the vertices in order).
+  Result drawVertices(PrimitiveType type, std::uint32_t primitiveCount, const StreamData* streams,
+                      std::uint32_t vertexCount, const void* indices, Format indexFormat, int baseVertex);
+  // Draws from user memory (stream 0) holding `vertexCount` vertices.
+  Result drawUserMemory(PrimitiveType type, std::uint32_t primitiveCount, std::uint32_t vertexCount,
+                        const void* indices, Format indexFormat, const void* vertices, std::uint32_t stride);
+  // The vertices each bound stream holds from `startVertex` on (0 when a stream the layout
+  // reads is unbound or too short).
+  std::uint32_t boundStreams(std::uint32_t startVertex, StreamData* out) const;
+  void renderBatch();
 
   Ref<Graphics> graphics_;
   Caps caps_;
@@ -142,15 +181,21 @@ class Device : public Resource {
   DeviceState state_;
   std::array<Ref<Texture>, kMaxSamplers> textures_;
   std::uint32_t fvf_ = 0;
-  Ref<Buffer> stream_;
-  std::uint32_t streamOffset_ = 0, streamStride_ = 0;
+  Ref<VertexDeclaration> declaration_;
+  VertexLayout fvfLayout_;
+  struct Stream {
+    Ref<Buffer> buffer;
+    std::uint32_t offset = 0, stride = 0;
+  };
+  std::array<Stream, kMaxStreams> streams_;
   Ref<Buffer> indices_;
 
   bool inScene_ = false;
   GammaRamp gamma_ = GammaRamp::identity();
   Ref<StateBlock> recording_;
   std::unique_ptr<Pipeline> pipeline_;
-  std::unique_ptr<DrawScratch> scratch_;
+  std::unique_ptr<VertexSetup> vertexSetup_;
+  std::unique_ptr<DrawBatch> batch_;
   std::vector<std::uint32_t> frame_;  // the presented picture when it needs converting
   bool forceGeneral_ = false;
   bool secondCore_ = true;
