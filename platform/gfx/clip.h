@@ -5,17 +5,41 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/gfx/vertex_fetch.h"
 
 namespace zarvo::platform::gfx {
 
+// An allocator whose resize leaves new elements as they come: vertex processing writes the
+// vertices right after the arrays grow, and only the parts the draw uses.
+template <class T>
+struct UninitialisedAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UninitialisedAllocator<U>;
+  };
+  UninitialisedAllocator() = default;
+  template <class U>
+  UninitialisedAllocator(const UninitialisedAllocator<U>&) {}  // NOLINT: rebinding converts
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    if constexpr (sizeof...(Args) == 0) {
+      ::new (static_cast<void*>(p)) U;
+    } else {
+      ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+  }
+};
+
 // The vertices of a draw after vertex processing, screen and clip data side by side (clip data
 // only for transformed draws). Clipping appends to both.
+using ScreenVertices = std::vector<ScreenVertex, UninitialisedAllocator<ScreenVertex>>;
 struct VertexArrays {
-  std::vector<ScreenVertex> screen;
-  std::vector<ClipVertex> clip;
+  ScreenVertices screen;
+  std::vector<ClipVertex, UninitialisedAllocator<ClipVertex>> clip;
 };
 
 // A clipped polygon: vertex indices in order, and per edge (from vertex i to i + 1) whether it

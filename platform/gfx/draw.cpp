@@ -52,7 +52,7 @@ bool Culled(Cull cull, double winding) {
 
 // The two triangles (a, b, c) and (d, e, f) cover an axis-aligned rectangle, split along a
 // diagonal they share, with attributes that are one plane over it: drawn as one rectangle.
-bool FormRectangle(const std::vector<ScreenVertex>& v, const Assembled& t0, const Assembled& t1, bool textured,
+bool FormRectangle(const ScreenVertices& v, const Assembled& t0, const Assembled& t1, bool textured,
                    Assembled& out) {
   // Find the vertex of each triangle that the other does not share.
   auto same = [&](std::uint32_t i, std::uint32_t j) {
@@ -97,8 +97,26 @@ bool FormRectangle(const std::vector<ScreenVertex>& v, const Assembled& t0, cons
     auto c = [shift](const ScreenVertex& x) { return static_cast<int>((x.diffuse >> shift) & 0xFF); };
     if (c(p) + c(q) != c(r) + c(s)) return false;
   }
-  out = {Assembled::Rectangle, 0, {t0.v[0], t0.v[1], t0.v[2]}};
+  out = {Assembled::Rectangle, 0, {t0.v[0], t0.v[1], t0.v[2]}, 0, 0};
   return true;
+}
+
+// Rows a primitive can touch: [top, bottom] in pixel coordinates (inclusive, unclipped).
+void SetRows(const ScreenVertices& v, Assembled& p) {
+  if (p.kind == Assembled::Point) {
+    const float half = v[p.v[0]].pointSize / 2 + 1;
+    p.top = v[p.v[0]].y - half;
+    p.bottom = v[p.v[0]].y + half;
+    return;
+  }
+  const int corners = p.kind == Assembled::Line ? 2 : 3;
+  float top = v[p.v[0]].y, bottom = top;
+  for (int i = 1; i < corners; ++i) {
+    top = std::min(top, v[p.v[i]].y);
+    bottom = std::max(bottom, v[p.v[i]].y);
+  }
+  p.top = top - 1;  // lines and snapping reach a little beyond
+  p.bottom = bottom + 1;
 }
 
 struct AssemblyRules {
@@ -148,17 +166,22 @@ class Assembler {
   std::uint8_t flags(bool ccw) const {
     return static_cast<std::uint8_t>((ccw ? Assembled::Ccw : 0) | (rules_.clip ? Assembled::Perspective : 0));
   }
-  const std::vector<ScreenVertex>& screen() const { return batch_.vertices.screen; }
+  const ScreenVertices& screen() const { return batch_.vertices.screen; }
   bool outside(std::uint32_t i) const { return rules_.clip && batch_.vertices.clip[i].outside != 0; }
+
+  void push(Assembled p) {
+    SetRows(screen(), p);
+    batch_.prims.push_back(p);
+  }
 
   void point(std::uint32_t a) {
     if (outside(a)) return;
-    batch_.prims.push_back({Assembled::Point, flags(false), {a, a, a}});
+    push({Assembled::Point, flags(false), {a, a, a}, 0, 0});
   }
 
   void line(std::uint32_t a, std::uint32_t b, std::uint32_t shade, bool ccw) {
     if (rules_.clip && !ClipLine(batch_.vertices, a, b, *rules_.clip)) return;
-    batch_.prims.push_back({Assembled::Line, flags(ccw), {a, b, shade}});
+    push({Assembled::Line, flags(ccw), {a, b, shade}, 0, 0});
   }
   void line(std::uint32_t a, std::uint32_t b) { line(a, b, a, false); }
 
@@ -191,7 +214,9 @@ class Assembler {
         }
         return;
       default:
-        for (int i = 1; i + 1 < poly.count; ++i) add({Assembled::Triangle, flags(ccw), {poly.v[0], poly.v[i], poly.v[i + 1]}});
+        for (int i = 1; i + 1 < poly.count; ++i) {
+          add({Assembled::Triangle, flags(ccw), {poly.v[0], poly.v[i], poly.v[i + 1]}, 0, 0});
+        }
         return;
     }
   }
@@ -208,34 +233,18 @@ class Assembler {
     if (rules_.rectangles && prims.size() > first_ && prims.back().kind == Assembled::Triangle) {
       Assembled rect;
       if (FormRectangle(screen(), prims.back(), t, rules_.textured, rect)) {
+        SetRows(screen(), rect);
         prims.back() = rect;
         return;
       }
     }
-    prims.push_back(t);
+    push(t);
   }
 
   DrawBatch& batch_;
   AssemblyRules rules_;
   std::size_t first_ = batch_.prims.size();  // this draw's first primitive
 };
-
-// Rows a primitive can touch: [top, bottom] in pixel coordinates (inclusive, unclipped).
-void RowsOf(const std::vector<ScreenVertex>& v, const Assembled& p, float& top, float& bottom) {
-  if (p.kind == Assembled::Point) {
-    const float half = v[p.v[0]].pointSize / 2 + 1;
-    top = v[p.v[0]].y - half;
-    bottom = v[p.v[0]].y + half;
-    return;
-  }
-  const int corners = p.kind == Assembled::Line ? 2 : 3;
-  top = bottom = v[p.v[0]].y;
-  for (int i = 1; i < corners; ++i) {
-    top = std::min(top, v[p.v[i]].y);
-    bottom = std::max(bottom, v[p.v[i]].y);
-  }
-  top -= 1, bottom += 1;  // lines and snapping reach a little beyond
-}
 
 void DrawLine(PrimitiveJob& job, const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& shade,
               bool perspective, const Rect& band) {
@@ -251,13 +260,11 @@ void DrawPoint(PrimitiveJob& job, const ScreenVertex& v, const Rect& band) {
   RasteriseRect(v.x - half, v.y - half, v.x + half, v.y + half, band, ShadeSpan, &job);
 }
 
-void RenderBand(const Pipeline& pipe, const std::vector<ScreenVertex>& v, const std::vector<Assembled>& prims,
+void RenderBand(const Pipeline& pipe, const ScreenVertices& v, const std::vector<Assembled>& prims,
                 const Rect& band) {
   PrimitiveJob job{&pipe, {}, {}, nullptr, nullptr, nullptr, 0xFFFFFFFF, 0};
   for (const Assembled& p : prims) {
-    float top, bottom;
-    RowsOf(v, p, top, bottom);
-    if (!(bottom >= band.top && top <= band.bottom)) continue;  // also NaN
+    if (!(p.bottom >= band.top && p.top <= band.bottom)) continue;  // also NaN
     job.stencil = p.flags & Assembled::Ccw ? &pipe.stencilBack : &pipe.stencilFront;
     const bool perspective = (p.flags & Assembled::Perspective) != 0;
     const ScreenVertex &a = v[p.v[0]], &b = v[p.v[1]], &c = v[p.v[2]];
@@ -289,16 +296,17 @@ double PixelCost(const Pipeline& pipe) {
 
 // The row that splits the batch's estimated work in two halves, or clip.top when the batch is
 // too small to be worth a second core.
-int SplitRow(const Pipeline& pipe, const std::vector<ScreenVertex>& v, const std::vector<Assembled>& prims,
+int SplitRow(const Pipeline& pipe, const ScreenVertices& v, const std::vector<Assembled>& prims,
              const Rect& clip) {
   std::vector<double> change(static_cast<std::size_t>(clip.height()) + 1, 0.0);
   const double pixelCost = PixelCost(pipe);
   double total = 0;
   for (const Assembled& p : prims) {
-    float top, bottom;
-    RowsOf(v, p, top, bottom);
-    const int y0 = static_cast<int>(std::clamp<float>(top, clip.top, clip.bottom));
-    const int y1 = static_cast<int>(std::clamp<float>(bottom, clip.top, clip.bottom));  // NaN: clip.top
+    auto row = [&clip](float v) {  // within the clip rows; NaN gives the top
+      return v > static_cast<float>(clip.top) ? (v < static_cast<float>(clip.bottom) ? static_cast<int>(v) : clip.bottom)
+                                              : clip.top;
+    };
+    const int y0 = row(p.top), y1 = row(p.bottom);
     if (y1 <= y0) continue;
     double width = 1;
     if (p.kind != Assembled::Point) {
@@ -348,7 +356,7 @@ void Device::renderBatch() {
       }
     }
     const Rect clip = pipe.clip;
-    const std::vector<ScreenVertex>& v = batch.vertices.screen;
+    const ScreenVertices& v = batch.vertices.screen;
     const int split = secondCore_ ? SplitRow(pipe, v, batch.prims, clip) : clip.top;
     if (split > clip.top) {
       RunOnTwoCores([&] { RenderBand(pipe, v, batch.prims, {clip.left, clip.top, clip.right, split}); },

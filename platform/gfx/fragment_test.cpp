@@ -1,7 +1,6 @@
 // Fragment tests: alpha test against the reference value, stencil test with its operations,
 // depth test and depth writes. Depth is kept as an unsigned integer of the format's depth bits
 // (z 0..1 scaled to them), stencil in the bits below it.
-#include <cstring>
 
 #include "platform/gfx/pipeline.h"
 
@@ -126,6 +125,14 @@ std::uint32_t Apply(StencilOp op, std::uint32_t v, std::uint32_t ref, std::uint3
   }
 }
 
+// Words of a row keep the bits in `keep` and take `bits` elsewhere (a loop the compiler
+// turns into wide stores).
+template <class Word>
+void ReplaceBits(Word* row, int count, std::uint32_t keep, std::uint32_t bits) {
+  const auto k = static_cast<Word>(keep), b = static_cast<Word>(bits);
+  for (int x = 0; x < count; ++x) row[x] = static_cast<Word>((row[x] & k) | b);
+}
+
 }  // namespace
 
 AlphaTestFn PickAlphaTest(Cmp func) {
@@ -188,11 +195,10 @@ void FillDepth(Surface& surface, const Rect& rect, bool depth, float z, bool ste
   const std::uint32_t keep = ~(depthMask | stencilMask);
   for (int y = rect.top; y < rect.bottom; ++y) {
     std::uint8_t* row = surface.row(y) + rect.left * l.bytes;
-    for (int x = 0; x < rect.width(); ++x) {
-      std::uint32_t w = 0;
-      std::memcpy(&w, row + x * l.bytes, l.bytes);
-      w = (w & keep) | bits;
-      std::memcpy(row + x * l.bytes, &w, l.bytes);
+    if (l.bytes == 4) {
+      ReplaceBits(reinterpret_cast<std::uint32_t*>(row), rect.width(), keep, bits);
+    } else {
+      ReplaceBits(reinterpret_cast<std::uint16_t*>(row), rect.width(), keep, bits);
     }
   }
 }

@@ -111,6 +111,12 @@ struct StageSetup {
   SampleFn magFn = nullptr, minFn = nullptr;
 };
 
+// The 3D fast loop's stage 0 as one product per channel: colour = Modulate4(X, Y) with
+// X = (texel & xTexel) | (diffuse & xDiffuse) | xConstant and Y = (diffuse & yDiffuse) | yConstant.
+struct ChannelForms {
+  std::uint32_t xTexel = 0, xDiffuse = 0, xConstant = 0, yDiffuse = 0, yConstant = 0;
+};
+
 // Fused loops for the common cases (fast_path.cpp, fast_path_3d.cpp).
 struct PrimitiveJob;
 using FastFn = void (*)(const PrimitiveJob& job, int y, int x0, int n);
@@ -131,6 +137,8 @@ struct Pipeline {
   std::uint32_t alphaRef = 0;
   DepthFn depthTest = nullptr;      // null: off (neither depth nor stencil test)
   int depthBits = 0;
+  std::uint32_t depthCompare = 7;   // the outcomes that pass: 1 nearer, 2 equal, 4 farther
+  bool depthWrites = false;
   bool stencil = false;
   StencilSetup stencilFront, stencilBack;  // back: counter-clockwise primitives (two-sided mode)
   float depthBias = 0, slopeBias = 0;
@@ -143,6 +151,7 @@ struct Pipeline {
   // The fast plans, when the states allow one.
   bool fastEligible = false;    // the fused 2D loops
   bool fast3dEligible = false;  // the fused loops for lit, fogged, depth-tested perspective triangles
+  ChannelForms forms;           // their stage 0
   bool forceGeneral = false;
   bool blendAlpha = false;  // fast plans: source-alpha blending (else opaque)
   std::uint32_t orMask = 0;  // set bits of every written pixel (X8R8G8B8 targets: alpha)
@@ -203,6 +212,7 @@ struct Assembled {
   enum Flags : std::uint8_t { Ccw = 1, Perspective = 2 };
   std::uint8_t flags;
   std::uint32_t v[3];  // lines: the ends and the vertex whose colours flat shading uses
+  float top, bottom;   // the rows it may touch (unclipped; NaN for positions that are not numbers)
 };
 // Draws are collected with their pipeline and run together (on both cores when large) when a
 // pixel state changes, the target is read or written otherwise, or the batch is full.
@@ -221,5 +231,7 @@ void SampleCube(const PrimitiveJob& job, const Fragments& f, int k, int y, int x
 // Sets the job's fused loops (and their mul and add) when its states allow them.
 void PickFastSpan(PrimitiveJob& job);
 void PickFastSpan3d(PrimitiveJob& job);
+// Stage 0 of the pipeline as the 3D fast loop's product form; false when it is not one.
+bool FastStageForms(const Pipeline& pipe, ChannelForms& out);
 
 }  // namespace zarvo::platform::gfx

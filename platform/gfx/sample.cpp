@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/gfx/interpolate.h"
 #include "platform/gfx/pixel_math.h"
 #include "platform/gfx/pipeline.h"
 
@@ -89,15 +90,16 @@ void TexelCoordinates(const PrimitiveJob& job, const Fragments& f, int k, int le
     }
     return;
   }
-  const Plane &pu = p.attr[TexAttr(k, 0)], &pv = p.attr[TexAttr(k, 1)], &pq = p.attr[TexAttr(k, 3)];
+  const Plane &pu = p.attr[TexAttr(k, 0)], &pv = p.attr[TexAttr(k, 1)];
   const int width = lv.level[level].width, height = lv.level[level].height;
-  for (int i = 0; i < n; ++i) {
-    const double x = x0 + i;
-    // Projected coordinates divide by q (the 1/w of perspective cancels out), others take w.
-    const double w = projected ? 1.0 / pq.at(x, y) : p.perspective ? f.w[i] : 1.0;
-    s[i] = ToFixed(pu.at(x, y) * w * width - 0.5);
-    t[i] = ToFixed(pv.at(x, y) * w * height - 0.5);
+  if (!projected) {
+    SpanTexels(pu, pv, width, height, y, x0, n, f.w, s, t);
+    return;
   }
+  // Projected coordinates divide by q (the 1/w of perspective cancels out).
+  double q[kSpanMax];
+  SpanReciprocals(p.attr[TexAttr(k, 3)], y, x0, n, q);
+  SpanTexels(pu, pv, width, height, y, x0, n, q, s, t);
 }
 
 CubeTexel CubeFaceOf(double x, double y, double z) {

@@ -16,18 +16,16 @@ bool IsColour(int attr) { return attr >= kBlue && attr <= kSpecRed; }
 void Read(const Pipeline& pipe, const ScreenVertex& v, const ScreenVertex& shade, bool perspective, Values out) {
   out[kZ] = v.z;
   out[kRhw] = v.rhw;
-  for (int i = 0; i < pipe.attrCount; ++i) {
-    const int a = pipe.attrs[i];
-    double value;
-    if (a >= kTex0) {
-      value = v.tex[(a - kTex0) / 4][(a - kTex0) % 4];
-    } else if (a == kFog) {
-      value = static_cast<double>(v.fog) * 255.0;
-    } else {
-      const std::uint32_t colour = a <= kAlpha ? shade.diffuse : shade.specular;
-      value = static_cast<double>((colour >> (8 * ((a - kBlue) % 4))) & 0xFF);
-    }
-    out[a] = perspective ? value * v.rhw : value;
+  for (int c = 0; c < 4; ++c) out[kBlue + c] = static_cast<double>((shade.diffuse >> (8 * c)) & 0xFF);
+  if (pipe.specularRow) {
+    for (int c = 0; c < 3; ++c) out[kSpecBlue + c] = static_cast<double>((shade.specular >> (8 * c)) & 0xFF);
+  }
+  if (pipe.fog) out[kFog] = static_cast<double>(v.fog) * 255.0;
+  for (int k = 0; k < pipe.stageCount; ++k) {
+    for (int c = 0; c < 4; ++c) out[TexAttr(k, c)] = v.tex[k][c];  // those unused are not read
+  }
+  if (perspective) {
+    for (int i = 0; i < pipe.attrCount; ++i) out[pipe.attrs[i]] *= v.rhw;
   }
 }
 

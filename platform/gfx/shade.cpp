@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/gfx/interpolate.h"
 #include "platform/gfx/pipeline.h"
 
 namespace zarvo::platform::gfx {
@@ -90,12 +91,7 @@ void InterpolateChannels(const Primitive& p, int first, int channels, int y, int
     }
     return;
   }
-  for (int i = 0; i < n; ++i) {
-    const double x = x0 + i;
-    std::uint32_t v = 0;
-    for (int k = 0; k < channels; ++k) v |= PerspectiveChannel(p.attr[first + k].at(x, y), w[i]) << (8 * k);
-    out[i] = v;
-  }
+  SpanChannels(&p.attr[first], channels, y, x0, n, w, out);
 }
 
 void SampleStage(const PrimitiveJob& job, int k, int y, int x0, int n, Fragments& f) {
@@ -180,9 +176,7 @@ void GeneralSpan(const PrimitiveJob& job, int y, int x0, int n) {
   const Pipeline& pipe = *job.pipe;
   const Primitive& p = job.prim;
   Fragments f;
-  if (p.perspective) {
-    for (int i = 0; i < n; ++i) f.w[i] = 1.0 / p.attr[kRhw].at(x0 + i, y);
-  }
+  if (p.perspective) SpanReciprocals(p.attr[kRhw], y, x0, n, f.w);
   if (p.constantColour) {
     std::fill(f.diffuse, f.diffuse + n, p.colour);
   } else {

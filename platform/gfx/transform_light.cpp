@@ -29,6 +29,24 @@ inline std::uint32_t ToArgb(const ColourValue& c) {
 
 float Clamp01(float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }  // NaN: 0
 
+// v / |v| by one square root and one division (the zero vector stays zero).
+inline Vec3 Unit(Vec3 v) {
+  const float squared = gfxutil::Dot(v, v);
+  return squared > 0 ? v * (1.0f / std::sqrt(squared)) : Vec3{};
+}
+
+// x^power; whole powers (the usual material powers) by repeated squaring.
+inline float Power(float x, float power) {
+  if (power >= 0 && power <= 256 && power == static_cast<float>(static_cast<int>(power))) {
+    float result = 1, base = x;
+    for (auto e = static_cast<unsigned>(power); e; e >>= 1, base *= base) {
+      if (e & 1) result *= base;
+    }
+    return result;
+  }
+  return std::pow(x, power);
+}
+
 LightSetup CameraSpaceLight(const Light& l, const Mat4& view) {
   LightSetup s;
   s.type = l.type;
@@ -83,7 +101,7 @@ inline ColourValue Product(const ColourValue& a, const ColourValue& b) { return 
 
 VertexColours Light(const VertexSetup& s, const Material4& m, Vec3 position, Vec3 normal) {
   ColourValue ambient = s.globalAmbient, diffuse{}, specular{};
-  const Vec3 viewer = s.localViewer ? gfxutil::Normalize(-position) : Vec3{0, 0, -1};
+  const Vec3 viewer = s.localViewer ? Unit(-position) : Vec3{0, 0, -1};
   for (int i = 0; i < s.lightCount; ++i) {
     const LightSetup& l = s.lights[i];
     Vec3 towards = l.towards;
@@ -100,7 +118,7 @@ VertexColours Light(const VertexSetup& s, const Material4& m, Vec3 position, Vec
         if (rho <= l.cosHalfPhi) continue;
         if (rho <= l.cosHalfTheta) {
           const float x = (rho - l.cosHalfPhi) / (l.cosHalfTheta - l.cosHalfPhi);
-          k *= l.falloff == 1.0f ? x : std::pow(x, l.falloff);
+          k *= Power(x, l.falloff);
         }
       }
     }
@@ -109,8 +127,8 @@ VertexColours Light(const VertexSetup& s, const Material4& m, Vec3 position, Vec
     if (!(lambert > 0)) continue;
     AddScaled(diffuse, l.diffuse, k * lambert);
     if (s.specular) {
-      const float facing = gfxutil::Dot(normal, gfxutil::Normalize(towards + viewer));
-      if (facing > 0) AddScaled(specular, l.specular, k * std::pow(facing, s.material.power));
+      const float facing = gfxutil::Dot(normal, Unit(towards + viewer));
+      if (facing > 0) AddScaled(specular, l.specular, k * Power(facing, s.material.power));
     }
   }
   const ColourValue a = Product(m.ambient, ambient), d = Product(m.diffuse, diffuse);
@@ -157,7 +175,18 @@ struct Inputs {
     const StreamData& s = streams[e.stream];
     return s.bytes + static_cast<std::size_t>(index) * s.stride + e.offset;
   }
-  Vec4 read(const ElementSource& e) const { return ReadElement(at(e), e.type); }
+  Vec4 read(const ElementSource& e) const {
+    if (e.type > DeclType::Float4) return ReadElement(at(e), e.type);
+    // Floats, the common case, a component at a time (no copy of a varying length).
+    const std::uint8_t* p = at(e);
+    const int n = static_cast<int>(e.type) + 1;
+    return {Float(p), n > 1 ? Float(p + 4) : 0.0f, n > 2 ? Float(p + 8) : 0.0f, n > 3 ? Float(p + 12) : 1.0f};
+  }
+  static float Float(const std::uint8_t* p) {
+    float f;
+    std::memcpy(&f, p, 4);
+    return f;
+  }
   std::uint32_t colour(const ElementSource& e, std::uint32_t fallback) const {
     return e.present() ? ReadColour(at(e), e.type) : fallback;
   }
@@ -237,7 +266,7 @@ void ProcessTransformedVertex(const Inputs& in, const VertexSetup& s, ScreenVert
   if (l.normal.present()) {
     const Vec4 n = in.read(l.normal);
     normal = gfxutil::TransformNormal(Vec3{n.x, n.y, n.z}, s.normalMatrix);
-    if (s.normalize) normal = gfxutil::Normalize(normal);
+    if (s.normalize) normal = Unit(normal);
   }
   const std::uint32_t vertexDiffuse = in.colour(l.diffuse, 0xFFFFFFFF), vertexSpecular = in.colour(l.specular, 0);
   if (s.lighting) {
@@ -277,8 +306,8 @@ void ProcessTransformedVertex(const Inputs& in, const VertexSetup& s, ScreenVert
       case tci::CameraSpacePosition: v = {camera.x, camera.y, camera.z, 1}; break;
       case tci::CameraSpaceReflectionVector:
       case tci::SphereMap: {
-        const Vec3 e = s.localViewer ? gfxutil::Normalize(camera) : Vec3{0, 0, 1};
-        const Vec3 n1 = gfxutil::Normalize(normal);
+        const Vec3 e = s.localViewer ? Unit(camera) : Vec3{0, 0, 1};
+        const Vec3 n1 = Unit(normal);
         const Vec3 r = e - n1 * (2 * gfxutil::Dot(n1, e));
         if (t.mode == tci::SphereMap) {
           const float m = 2 * std::sqrt(r.x * r.x + r.y * r.y + (r.z + 1) * (r.z + 1));

@@ -74,7 +74,11 @@ void SetupDepthStencil(const DeviceState& s, Surface* depth, Pipeline& p) {
   const bool depthOn = r[rs::ZEnable] != 0;
   if (!depthOn && !p.stencil) return;
   const Cmp func = depthOn ? static_cast<Cmp>(r[rs::ZFunc]) : Cmp::Always;
-  p.depthTest = PickDepthTest(depth->format(), func, depthOn && r[rs::ZWriteEnable] != 0, p.stencil);
+  p.depthWrites = depthOn && r[rs::ZWriteEnable] != 0;
+  p.depthTest = PickDepthTest(depth->format(), func, p.depthWrites, p.stencil);
+  // The compare codes minus one are their outcome bits (less 1, equal 2, greater 4).
+  const auto code = static_cast<std::uint32_t>(func);
+  p.depthCompare = code >= 1 && code <= 7 ? code - 1 : 7;
   if (!p.depthTest) return;
   p.clip = Intersect(p.clip, depth->bounds());  // never past the depth buffer
   p.depthBits = DepthBits(depth->format());
@@ -182,7 +186,7 @@ void Validate(const ValidateInput& in, Pipeline& p) {
   p.pointSprite = r[rs::PointSpriteEnable] != 0;
   ListAttributes(p);
   p.fastEligible = FastEligible(p);
-  p.fast3dEligible = Fast3dEligible(p);
+  p.fast3dEligible = Fast3dEligible(p) && FastStageForms(p, p.forms);
 }
 
 }  // namespace zarvo::platform::gfx
