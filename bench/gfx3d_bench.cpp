@@ -172,25 +172,26 @@ class CubeScene {
   std::vector<gu::Mat4> worlds_;
 };
 
-void RunScene(benchmark::State& state, int width, int height, bool general) {
+void RunScene(benchmark::State& state, int width, int height, bool general, bool twoCores = true) {
   const int cubes = static_cast<int>(state.range(0));
   CubeScene scene(width, height, cubes);
   scene.device().forceGeneralPath(general);
+  scene.device().useSecondCore(twoCores);
   for (auto _ : state) {
     scene.frame();
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * cubes * 12);  // triangles
-  state.counters["ms_per_frame"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * 1000, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_LitCubes(benchmark::State& state) { RunScene(state, 640, 480, false); }
 void BM_LitCubes1024x768(benchmark::State& state) { RunScene(state, 1024, 768, false); }
 void BM_LitCubesGeneralLoops(benchmark::State& state) { RunScene(state, 640, 480, true); }
+void BM_LitCubesOneCore(benchmark::State& state) { RunScene(state, 640, 480, false, false); }
 
 BENCHMARK(BM_LitCubes)->Arg(100)->Arg(1000)->Arg(5000)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LitCubes1024x768)->Arg(100)->Arg(1000)->Arg(5000)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LitCubesGeneralLoops)->Arg(1000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LitCubesOneCore)->Arg(1000)->Arg(5000)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -246,23 +246,31 @@ class Assembler {
   std::size_t first_ = batch_.prims.size();  // this draw's first primitive
 };
 
+// Runs what the job's loop gathered across the primitive's rows.
+void Finish(const PrimitiveJob& job) {
+  if (job.finish) job.finish(job);
+}
+
 void DrawLine(PrimitiveJob& job, const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& shade,
               bool perspective, const Rect& band) {
-  job.prim = SetupLine(*job.pipe, a, b, shade, perspective);
+  SetupLine(*job.pipe, a, b, shade, perspective, job.prim);
   PrepareJob(job);
   RasteriseLine(a, b, band, ShadeSpan, &job);
+  Finish(job);
 }
 
 void DrawPoint(PrimitiveJob& job, const ScreenVertex& v, const Rect& band) {
   const float size = v.pointSize, half = size / 2;
-  job.prim = SetupPoint(*job.pipe, v, size, job.pipe->pointSprite);
+  SetupPoint(*job.pipe, v, size, job.pipe->pointSprite, job.prim);
   PrepareJob(job);
   RasteriseRect(v.x - half, v.y - half, v.x + half, v.y + half, band, ShadeSpan, &job);
+  Finish(job);
 }
 
 void RenderBand(const Pipeline& pipe, const ScreenVertices& v, const std::vector<Assembled>& prims,
                 const Rect& band) {
-  PrimitiveJob job{&pipe, {}, {}, nullptr, nullptr, nullptr, 0xFFFFFFFF, 0};
+  PixelList gathered;
+  PrimitiveJob job{&pipe, {}, {}, nullptr, nullptr, nullptr, nullptr, &gathered, 0xFFFFFFFF, 0};
   for (const Assembled& p : prims) {
     if (!(p.bottom >= band.top && p.top <= band.bottom)) continue;  // also NaN
     job.stencil = p.flags & Assembled::Ccw ? &pipe.stencilBack : &pipe.stencilFront;
@@ -273,7 +281,7 @@ void RenderBand(const Pipeline& pipe, const ScreenVertices& v, const std::vector
       case Assembled::Line: DrawLine(job, a, b, c, perspective, band); continue;
       default: break;
     }
-    job.prim = SetupTriangle(pipe, a, b, c, perspective);
+    SetupTriangle(pipe, a, b, c, perspective, job.prim);
     PrepareJob(job);
     if (p.kind == Assembled::Rectangle) {
       const float left = std::min({a.x, b.x, c.x}), top = std::min({a.y, b.y, c.y});
@@ -287,6 +295,7 @@ void RenderBand(const Pipeline& pipe, const ScreenVertices& v, const std::vector
     } else {
       RasteriseTriangle(a, b, c, band, ShadeSpan, &job);
     }
+    Finish(job);
   }
 }
 

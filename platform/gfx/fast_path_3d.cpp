@@ -153,12 +153,12 @@ inline __m128i PerPixel(std::uint32_t a, std::uint32_t b, short alpha) {
 struct ShadeInputs {
   const std::uint32_t *texel, *diffuse, *specular, *fog;
   const std::uint8_t* pass;  // null: every pixel
-  std::uint32_t* row;
+  std::uint32_t* const* dest;
   int n;
 };
 
 template <bool Specular, bool Fogged, bool BlendAlpha>
-void ShadeRow(const Pipeline& pipe, const ShadeInputs& in) {
+void ShadePixels(const Pipeline& pipe, const ShadeInputs& in) {
   const ChannelForms& f = pipe.forms;
   const __m128i xTexel = Lanes(f.xTexel), xDiffuse = Lanes(f.xDiffuse), xConstant = Lanes(f.xConstant);
   const __m128i yDiffuse = Lanes(f.yDiffuse), yConstant = Lanes(f.yConstant);
@@ -175,72 +175,70 @@ void ShadeRow(const Pipeline& pipe, const ShadeInputs& in) {
       const __m128i factor = PerPixel(in.fog[i], in.fog[j], 255);
       c = Div255x8(_mm_add_epi16(_mm_mullo_epi16(c, factor), _mm_mullo_epi16(fogColour, _mm_sub_epi16(top, factor))));
     }
-    const __m128i old = Widen(in.row[i], in.row[j]);
     if constexpr (BlendAlpha) {
+      const __m128i old = Widen(*in.dest[i], *in.dest[j]);
       __m128i a = _mm_shufflelo_epi16(c, _MM_SHUFFLE(3, 3, 3, 3));
       a = _mm_shufflehi_epi16(a, _MM_SHUFFLE(3, 3, 3, 3));
       c = Div255x8(_mm_add_epi16(_mm_mullo_epi16(c, a), _mm_mullo_epi16(old, _mm_sub_epi16(top, a))));
     }
     const __m128i packed = _mm_or_si128(_mm_packus_epi16(c, c), _mm_set1_epi32(static_cast<int>(pipe.orMask)));
-    const auto first = static_cast<std::uint32_t>(_mm_cvtsi128_si32(packed));
-    const auto second = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(packed, 4)));
-    if (!in.pass || in.pass[i]) in.row[i] = first;
-    if (two && (!in.pass || in.pass[j])) in.row[j] = second;
+    if (!in.pass || in.pass[i]) *in.dest[i] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(packed));
+    if (two && (!in.pass || in.pass[j])) *in.dest[j] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(packed, 4)));
   }
 }
 
-// The depth test of a span against a D24 buffer (depth in the upper 24 bits); `pass` gets
-// the survivors. Returns how many survive.
+// The depth test of gathered pixels against a D24 buffer (depth in the upper 24 bits); `pass`
+// gets the survivors. Returns how many survive.
 template <bool Write>
-int DepthTest(const PrimitiveJob& job, int y, int x0, int n, std::uint8_t* pass) {
+int DepthTest(const PrimitiveJob& job, const PixelList& at, std::uint8_t* pass) {
   const Pipeline& pipe = *job.pipe;
   std::uint32_t values[kSpanMax];
-  SpanDepths(job.prim.attr[kZ], 24, y, x0, n, values);
-  auto* words = reinterpret_cast<std::uint32_t*>(pipe.depth->row(y)) + x0;
-  const std::uint32_t when = pipe.depthCompare;  // bit 0: less passes, bit 1: equal, bit 2: greater
+  PixelDepths(job.prim.attr[kZ], 24, at, values);
+  const std::uint32_t when = pipe.depthCompare;  // bit 0: nearer passes, bit 1: equal, bit 2: farther
   int live = 0;
-  for (int i = 0; i < n; ++i) {
-    const std::uint32_t value = values[i], stored = words[i] >> 8;
+  for (int i = 0; i < at.n; ++i) {
+    auto* word = reinterpret_cast<std::uint32_t*>(pipe.depth->row(at.y[i])) + at.x[i];
+    const std::uint32_t value = values[i], stored = *word >> 8;
     const std::uint32_t outcome = value < stored ? 1u : value == stored ? 2u : 4u;
     const bool ok = (when & outcome) != 0;
     pass[i] = ok;
     live += ok;
     if constexpr (Write) {
-      if (ok) words[i] = (words[i] & 0xFFu) | value << 8;
+      if (ok) *word = (*word & 0xFFu) | value << 8;
     }
   }
   return live;
 }
 
+// Shades the gathered pixels of the job's primitive.
 template <Tex T, bool Wrap, bool Mip, Depth D, bool BlendAlpha, bool Specular, bool Fogged>
-void Span3d(const PrimitiveJob& job, int y, int x0, int n) {
+void Run3d(const PrimitiveJob& job, const PixelList& at) {
   const Pipeline& pipe = *job.pipe;
   const Primitive& p = job.prim;
+  const int n = at.n;
   std::uint8_t pass[kSpanMax];
   if constexpr (D != Depth::Off) {
-    if (DepthTest<D == Depth::TestWrite>(job, y, x0, n, pass) == 0) return;
+    if (DepthTest<D == Depth::TestWrite>(job, at, pass) == 0) return;
   }
   double w[kSpanMax];
-  SpanReciprocals(p.attr[kRhw], y, x0, n, w);
+  PixelReciprocals(p.attr[kRhw], at, w);
   std::uint32_t diffuse[kSpanMax], specular[kSpanMax], fog[kSpanMax];
   if (p.constantColour) {
     std::fill(diffuse, diffuse + n, p.colour);
   } else {
-    SpanChannels(&p.attr[kBlue], 4, y, x0, n, w, diffuse);
+    PixelChannels(&p.attr[kBlue], 4, at, w, diffuse);
   }
-  if constexpr (Specular) SpanChannels(&p.attr[kSpecBlue], 3, y, x0, n, w, specular);
-  if constexpr (Fogged) SpanChannels(&p.attr[kFog], 1, y, x0, n, w, fog);
-  std::int64_t s[2][kSpanMax], t[2][kSpanMax];
+  if constexpr (Specular) PixelChannels(&p.attr[kSpecBlue], 3, at, w, specular);
+  if constexpr (Fogged) PixelChannels(&p.attr[kFog], 1, at, w, fog);
   const StageLevels& lv = job.stage[0];
-  if constexpr (T != Tex::None) {
-    const Plane &u = p.attr[TexAttr(0, 0)], &v = p.attr[TexAttr(0, 1)];
-    for (int level = 0; level < (Mip ? 2 : 1); ++level) {
-      SpanTexels(u, v, lv.level[level].width, lv.level[level].height, y, x0, n, w, s[level], t[level]);
-    }
-  }
-  const auto weight = static_cast<std::uint32_t>(lv.mipWeight);
   std::uint32_t texel[kSpanMax];
   if constexpr (T != Tex::None) {
+    std::int64_t s[2][kSpanMax], t[2][kSpanMax];
+    const Plane &u = p.attr[TexAttr(0, 0)], &v = p.attr[TexAttr(0, 1)];
+    for (int level = 0; level < (Mip ? 2 : 1); ++level) {
+      PixelTexels(u, v, lv.level[level].width, lv.level[level].height, at, w, s[level], t[level]);
+    }
+    const auto weight = static_cast<std::uint32_t>(lv.mipWeight);
     for (int i = 0; i < n; ++i) {
       if constexpr (D != Depth::Off) {
         if (!pass[i]) {
@@ -252,27 +250,58 @@ void Span3d(const PrimitiveJob& job, int y, int x0, int n) {
       if constexpr (Mip) texel[i] = MipBlend(texel[i], Sample<T, Wrap>(lv.level[1], s[1][i], t[1][i]), weight);
     }
   }
-  ShadeRow<Specular, Fogged, BlendAlpha>(
-      pipe, {T != Tex::None ? texel : pipe.whiteRow, diffuse, specular, fog, D != Depth::Off ? pass : nullptr,
-             reinterpret_cast<std::uint32_t*>(pipe.target->row(y)) + x0, n});
+  std::uint32_t* dest[kSpanMax];
+  for (int i = 0; i < n; ++i) dest[i] = reinterpret_cast<std::uint32_t*>(pipe.target->row(at.y[i])) + at.x[i];
+  ShadePixels<Specular, Fogged, BlendAlpha>(
+      pipe, {T != Tex::None ? texel : pipe.whiteRow, diffuse, specular, fog, D != Depth::Off ? pass : nullptr, dest, n});
+}
+
+// Spans of small primitives are short: their pixels are gathered across rows and shaded
+// kSpanMax at a time.
+template <Tex T, bool Wrap, bool Mip, Depth D, bool BlendAlpha, bool Specular, bool Fogged>
+void Gather3d(const PrimitiveJob& job, int y, int x0, int n) {
+  PixelList& at = *job.gathered;
+  for (int i = 0; i < n; ++i) {
+    at.x[at.n] = x0 + i;
+    at.y[at.n] = y;
+    if (++at.n == kSpanMax) {
+      Run3d<T, Wrap, Mip, D, BlendAlpha, Specular, Fogged>(job, at);
+      at.n = 0;
+    }
+  }
+}
+
+template <Tex T, bool Wrap, bool Mip, Depth D, bool BlendAlpha, bool Specular, bool Fogged>
+void Finish3d(const PrimitiveJob& job) {
+  PixelList& at = *job.gathered;
+  if (at.n == 0) return;
+  Run3d<T, Wrap, Mip, D, BlendAlpha, Specular, Fogged>(job, at);
+  at.n = 0;
+}
+
+template <Tex T, bool Wrap, bool Mip, Depth D, bool BlendAlpha, bool Specular, bool Fogged>
+void Set(PrimitiveJob& job) {
+  job.fast = Gather3d<T, Wrap, Mip, D, BlendAlpha, Specular, Fogged>;
+  job.finish = Finish3d<T, Wrap, Mip, D, BlendAlpha, Specular, Fogged>;
 }
 
 // ---- Choosing the loop ------------------------------------------------------------------------------
 
+using Setter = void (*)(PrimitiveJob&);
 template <Tex T, bool Wrap, bool Mip, Depth D, bool BlendAlpha, bool Specular>
-FastFn PickFog(bool fog) {
-  return fog ? Span3d<T, Wrap, Mip, D, BlendAlpha, Specular, true> : Span3d<T, Wrap, Mip, D, BlendAlpha, Specular, false>;
+Setter PickFog(bool fog) {
+  return fog ? Set<T, Wrap, Mip, D, BlendAlpha, Specular, true> : Set<T, Wrap, Mip, D, BlendAlpha, Specular, false>;
 }
 template <Tex T, bool Wrap, bool Mip, Depth D, bool BlendAlpha>
-FastFn PickSpecular(bool specular, bool fog) {
+Setter PickSpecular(bool specular, bool fog) {
   return specular ? PickFog<T, Wrap, Mip, D, BlendAlpha, true>(fog) : PickFog<T, Wrap, Mip, D, BlendAlpha, false>(fog);
 }
 template <Tex T, bool Wrap, bool Mip, Depth D>
-FastFn PickBlend(bool blend, bool specular, bool fog) {
+Setter PickBlend(bool blend, bool specular, bool fog) {
   return blend ? PickSpecular<T, Wrap, Mip, D, true>(specular, fog) : PickSpecular<T, Wrap, Mip, D, false>(specular, fog);
 }
 template <Tex T, bool Wrap, bool Mip>
-FastFn PickDepth(Depth depth, bool blend, bool specular, bool fog) {
+Setter PickDepth(Depth depth, bool blend, bool specular, bool fog) {
   switch (depth) {
     case Depth::Off: return PickBlend<T, Wrap, Mip, Depth::Off>(blend, specular, fog);
     case Depth::Test: return PickBlend<T, Wrap, Mip, Depth::Test>(blend, specular, fog);
@@ -280,7 +309,7 @@ FastFn PickDepth(Depth depth, bool blend, bool specular, bool fog) {
   }
 }
 template <Tex T>
-FastFn PickSampling(bool wrap, bool mip, Depth depth, bool blend, bool specular, bool fog) {
+Setter PickSampling(bool wrap, bool mip, Depth depth, bool blend, bool specular, bool fog) {
   if (wrap) return mip ? PickDepth<T, true, true>(depth, blend, specular, fog) : PickDepth<T, true, false>(depth, blend, specular, fog);
   return mip ? PickDepth<T, false, true>(depth, blend, specular, fog) : PickDepth<T, false, false>(depth, blend, specular, fog);
 }
@@ -292,14 +321,12 @@ void PickFastSpan3d(PrimitiveJob& job) {
   if (!job.prim.perspective) return;
   const Depth depth = !pipe.depthTest ? Depth::Off : pipe.depthWrites ? Depth::TestWrite : Depth::Test;
   const bool blend = pipe.blendAlpha, specular = pipe.specularAdd, fog = pipe.fog;
-  if (pipe.forms.xTexel == 0) {
-    job.fast = PickDepth<Tex::None, true, false>(depth, blend, specular, fog);
-    return;
-  }
+  if (pipe.forms.xTexel == 0) return PickDepth<Tex::None, true, false>(depth, blend, specular, fog)(job);
   const StageLevels& lv = job.stage[0];
   const bool wrap = pipe.stage[0].addressU == TexAddress::Wrap;
-  job.fast = lv.linear ? PickSampling<Tex::Linear>(wrap, lv.twoLevels, depth, blend, specular, fog)
-                       : PickSampling<Tex::Point>(wrap, lv.twoLevels, depth, blend, specular, fog);
+  const Setter set = lv.linear ? PickSampling<Tex::Linear>(wrap, lv.twoLevels, depth, blend, specular, fog)
+                               : PickSampling<Tex::Point>(wrap, lv.twoLevels, depth, blend, specular, fog);
+  set(job);
 }
 
 }  // namespace zarvo::platform::gfx

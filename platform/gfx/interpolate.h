@@ -1,8 +1,8 @@
-// Perspective-correct attributes along a span: w from the 1/w plane, colour channels and
-// texel coordinates from their planes times w. The general and the fused span loops both call
-// these, so they agree to the bit; several pixels are computed at once where the processor
-// has AVX2, with the same double-precision operations in the same order as one at a time.
-// Arrays hold kSpanMax entries; entries from n on may be overwritten.
+// Perspective-correct attributes at a list of pixels: w from the 1/w plane, colour channels and
+// texel coordinates from their planes times w, and depth values. The general span loops (one
+// row at a time) and the fused 3D loops (pixels of several rows of one primitive) both call
+// these, so they agree to the bit; four pixels are computed at once where the processor has
+// AVX2, with the same double-precision operations in the same order as one at a time.
 #pragma once
 
 #include <cstdint>
@@ -11,17 +11,20 @@
 
 namespace zarvo::platform::gfx {
 
-// w[i] = 1 / rhw(x0 + i, y).
-void SpanReciprocals(const Plane& rhw, int y, int x0, int n, double* w);
+// The loops run in groups of four: entries from n on (up to the next multiple of four) may be
+// read and written, so every array holds kSpanMax entries.
+
+// w[i] = 1 / rhw(x[i], y[i]).
+void PixelReciprocals(const Plane& rhw, const PixelList& at, double* w);
 // `channels` 8-bit channels from consecutive planes, packed from the low byte:
-// PerspectiveChannel(plane(x0 + i, y), w[i]).
-void SpanChannels(const Plane* planes, int channels, int y, int x0, int n, const double* w, std::uint32_t* out);
+// PerspectiveChannel(plane(x[i], y[i]), w[i]).
+void PixelChannels(const Plane* planes, int channels, const PixelList& at, const double* w, std::uint32_t* out);
 // Texel coordinates (16.16, texel centres at whole numbers) of a level of width x height:
-// ToFixed(u(x0 + i, y) * w[i] * width - 0.5), and the same for v.
-// Depth values of `bits` bits (at most 24): QuantiseDepth(float(z(x0 + i, y)), bits), the value
-// the depth tests compare.
-void SpanDepths(const Plane& z, int bits, int y, int x0, int n, std::uint32_t* out);
-void SpanTexels(const Plane& u, const Plane& v, int width, int height, int y, int x0, int n, const double* w,
-                std::int64_t* s, std::int64_t* t);
+// ToFixed(u(x[i], y[i]) * w[i] * width - 0.5), and the same for v.
+void PixelTexels(const Plane& u, const Plane& v, int width, int height, const PixelList& at, const double* w,
+                 std::int64_t* s, std::int64_t* t);
+// Depth values of `bits` bits (at most 24): QuantiseDepth(float(z(x[i], y[i])), bits), the
+// values the depth tests compare.
+void PixelDepths(const Plane& z, int bits, const PixelList& at, std::uint32_t* out);
 
 }  // namespace zarvo::platform::gfx

@@ -120,6 +120,7 @@ struct ChannelForms {
 // Fused loops for the common cases (fast_path.cpp, fast_path_3d.cpp).
 struct PrimitiveJob;
 using FastFn = void (*)(const PrimitiveJob& job, int y, int x0, int n);
+using FinishFn = void (*)(const PrimitiveJob& job);  // after the primitive's last span
 using FastRectFn = void (*)(const PrimitiveJob& job, const Rect& pixels);  // a whole rectangle
 
 struct Pipeline {
@@ -175,13 +176,14 @@ int DrawnStageCount(const DeviceState& state);
 // ---- Per primitive (setup.cpp) ------------------------------------------------------------------
 // With `perspective` the attributes interpolate in perspective whenever the vertices' 1/w are
 // usable (transformed primitives); otherwise only where the 1/w differ.
-Primitive SetupTriangle(const Pipeline& pipe, const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
-                        bool perspective);
+// Each fills `out` (only the planes the pipeline uses).
+void SetupTriangle(const Pipeline& pipe, const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
+                   bool perspective, Primitive& out);
 // `shade` gives the colours of a flat-shaded line (the primitive's first vertex).
-Primitive SetupLine(const Pipeline& pipe, const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& shade,
-                    bool perspective);
+void SetupLine(const Pipeline& pipe, const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& shade,
+               bool perspective, Primitive& out);
 // A point of `size` pixels: constant attributes, or 0..1 texture coordinates across it.
-Primitive SetupPoint(const Pipeline& pipe, const ScreenVertex& v, float size, bool sprite);
+void SetupPoint(const Pipeline& pipe, const ScreenVertex& v, float size, bool sprite, Primitive& out);
 
 struct StageLevels {
   TexelView level[2];   // the level sampled and, for mip blending, the next one
@@ -198,6 +200,8 @@ struct PrimitiveJob {
   const StencilSetup* stencil = nullptr;  // the face's stencil tables
   FastFn fast = nullptr;
   FastRectFn fastRect = nullptr;  // set with `fast` by the 2D plans
+  FinishFn finish = nullptr;      // set with `fast` by the 3D plans, which gather pixels across rows
+  PixelList* gathered = nullptr;  // where they gather them
   std::uint32_t mul = 0xFFFFFFFF, add = 0;  // the 2D fast loop's per-channel transform
 };
 // Chooses mip levels and filters for the primitive (from its texture-coordinate gradients) and
@@ -224,10 +228,10 @@ struct DrawBatch {
 
 // Texel coordinates of a span in level `level` (0 or 1) of stage k: from the job's texel planes
 // for affine primitives (the fast loops step the same planes), per pixel with perspective.
-void TexelCoordinates(const PrimitiveJob& job, const Fragments& f, int k, int level, int y, int x0, int n,
-                      std::int64_t* s, std::int64_t* t);
+void TexelCoordinates(const PrimitiveJob& job, const Fragments& f, int k, int level, std::int64_t* s,
+                      std::int64_t* t);
 // Samples stage k's cube map for a span (general loops only).
-void SampleCube(const PrimitiveJob& job, const Fragments& f, int k, int y, int x0, int n, std::uint32_t* out);
+void SampleCube(const PrimitiveJob& job, const Fragments& f, int k, std::uint32_t* out);
 // Sets the job's fused loops (and their mul and add) when its states allow them.
 void PickFastSpan(PrimitiveJob& job);
 void PickFastSpan3d(PrimitiveJob& job);

@@ -77,8 +77,9 @@ SampleFn PickSampler(bool linear, TexAddress u, TexAddress v) {
   return linear ? PickU<true>(u, v) : PickU<false>(u, v);
 }
 
-void TexelCoordinates(const PrimitiveJob& job, const Fragments& f, int k, int level, int y, int x0, int n,
-                      std::int64_t* s, std::int64_t* t) {
+void TexelCoordinates(const PrimitiveJob& job, const Fragments& f, int k, int level, std::int64_t* s,
+                      std::int64_t* t) {
+  const int y = f.at.y[0], x0 = f.at.x[0], n = f.at.n;
   const Primitive& p = job.prim;
   const StageLevels& lv = job.stage[k];
   const bool projected = job.pipe->stage[k].projected;
@@ -93,13 +94,13 @@ void TexelCoordinates(const PrimitiveJob& job, const Fragments& f, int k, int le
   const Plane &pu = p.attr[TexAttr(k, 0)], &pv = p.attr[TexAttr(k, 1)];
   const int width = lv.level[level].width, height = lv.level[level].height;
   if (!projected) {
-    SpanTexels(pu, pv, width, height, y, x0, n, f.w, s, t);
+    PixelTexels(pu, pv, width, height, f.at, f.w, s, t);
     return;
   }
   // Projected coordinates divide by q (the 1/w of perspective cancels out).
   double q[kSpanMax];
-  SpanReciprocals(p.attr[TexAttr(k, 3)], y, x0, n, q);
-  SpanTexels(pu, pv, width, height, y, x0, n, q, s, t);
+  PixelReciprocals(p.attr[TexAttr(k, 3)], f.at, q);
+  PixelTexels(pu, pv, width, height, f.at, q, s, t);
 }
 
 CubeTexel CubeFaceOf(double x, double y, double z) {
@@ -118,7 +119,8 @@ CubeTexel CubeFaceOf(double x, double y, double z) {
   return {face, (sc / ma + 1) / 2, (tc / ma + 1) / 2};
 }
 
-void SampleCube(const PrimitiveJob& job, const Fragments& f, int k, int y, int x0, int n, std::uint32_t* out) {
+void SampleCube(const PrimitiveJob& job, const Fragments& f, int k, std::uint32_t* out) {
+  const int y = f.at.y[0], x0 = f.at.x[0], n = f.at.n;
   const Primitive& p = job.prim;
   const StageSetup& st = job.pipe->stage[k];
   const StageLevels& lv = job.stage[k];

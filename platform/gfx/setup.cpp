@@ -40,14 +40,12 @@ bool UsePerspective(const ScreenVertex* const* v, int count, bool transformed) {
   return differs || transformed;
 }
 
-Primitive Begin(const Pipeline& pipe, const ScreenVertex* const* v, int count, bool transformed) {
-  Primitive p;
+void Begin(const Pipeline& pipe, const ScreenVertex* const* v, int count, bool transformed, Primitive& p) {
   p.perspective = UsePerspective(v, count, transformed);
   bool same = true;
   for (int i = 1; i < count; ++i) same &= v[i]->diffuse == v[0]->diffuse;
   p.constantColour = pipe.flat || same;
   p.colour = v[0]->diffuse;
-  return p;
 }
 
 // Every plane the pipeline uses, from `build(attribute index, plane)`; colours that are the
@@ -75,10 +73,10 @@ void Bias(const Pipeline& pipe, Plane& z, bool slope) {
 
 }  // namespace
 
-Primitive SetupTriangle(const Pipeline& pipe, const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
-                        bool transformed) {
+void SetupTriangle(const Pipeline& pipe, const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
+                   bool transformed, Primitive& p) {
   const ScreenVertex* v[3] = {&a, &b, &c};
-  Primitive p = Begin(pipe, v, 3, transformed);
+  Begin(pipe, v, 3, transformed, p);
   Values at[3];
   for (int i = 0; i < 3; ++i) Read(pipe, *v[i], pipe.flat ? a : *v[i], p.perspective, at[i]);
   const double x0 = Snap(a.x), y0 = Snap(a.y);
@@ -93,13 +91,12 @@ Primitive SetupTriangle(const Pipeline& pipe, const ScreenVertex& a, const Scree
   Bias(pipe, p.attr[kZ], true);
   p.cx = x0 + (x1 + x2) / 3;
   p.cy = y0 + (y1 + y2) / 3;
-  return p;
 }
 
-Primitive SetupLine(const Pipeline& pipe, const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& shade,
-                    bool transformed) {
+void SetupLine(const Pipeline& pipe, const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& shade,
+               bool transformed, Primitive& p) {
   const ScreenVertex* v[2] = {&a, &b};
-  Primitive p = Begin(pipe, v, 2, transformed);
+  Begin(pipe, v, 2, transformed, p);
   if (pipe.flat) p.colour = shade.diffuse;
   Values at[2];
   Read(pipe, a, pipe.flat ? shade : a, p.perspective, at[0]);
@@ -116,12 +113,11 @@ Primitive SetupLine(const Pipeline& pipe, const ScreenVertex& a, const ScreenVer
   Bias(pipe, p.attr[kZ], false);
   p.cx = x0 + dx / 2;
   p.cy = y0 + dy / 2;
-  return p;
 }
 
-Primitive SetupPoint(const Pipeline& pipe, const ScreenVertex& v, float size, bool sprite) {
+void SetupPoint(const Pipeline& pipe, const ScreenVertex& v, float size, bool sprite, Primitive& p) {
   const ScreenVertex* list[1] = {&v};
-  Primitive p = Begin(pipe, list, 1, false);
+  Begin(pipe, list, 1, false, p);
   p.constantColour = true;
   Values at;
   Read(pipe, v, v, false, at);
@@ -138,7 +134,6 @@ Primitive SetupPoint(const Pipeline& pipe, const ScreenVertex& v, float size, bo
       p.attr[TexAttr(k, 3)] = {1, 0, 0};
     }
   }
-  return p;
 }
 
 }  // namespace zarvo::platform::gfx

@@ -79,8 +79,8 @@ void ChooseCubeSampler(const StageSetup& st, StageLevels& out) {
 }
 
 // `channels` interpolated 8-bit channels from attribute `first` on, packed from the low byte.
-void InterpolateChannels(const Primitive& p, int first, int channels, int y, int x0, int n, const double* w,
-                         std::uint32_t* out) {
+void InterpolateChannels(const Primitive& p, int first, int channels, const Fragments& f, std::uint32_t* out) {
+  const int y = f.at.y[0], x0 = f.at.x[0], n = f.at.n;
   if (!p.perspective) {
     Stepper c[4];
     for (int k = 0; k < channels; ++k) c[k] = ColourStepper(p.attr[first + k].at(x0, y), p.attr[first + k].dx);
@@ -91,20 +91,21 @@ void InterpolateChannels(const Primitive& p, int first, int channels, int y, int
     }
     return;
   }
-  SpanChannels(&p.attr[first], channels, y, x0, n, w, out);
+  PixelChannels(&p.attr[first], channels, f.at, f.w, out);
 }
 
-void SampleStage(const PrimitiveJob& job, int k, int y, int x0, int n, Fragments& f) {
+void SampleStage(const PrimitiveJob& job, int k, Fragments& f) {
+  const int n = f.at.n;
   const StageSetup& st = job.pipe->stage[k];
   const StageLevels& lv = job.stage[k];
   if (st.cube) {
-    SampleCube(job, f, k, y, x0, n, f.texel[k]);
+    SampleCube(job, f, k, f.texel[k]);
     return;
   }
-  TexelCoordinates(job, f, k, 0, y, x0, n, f.s[0], f.t[0]);
+  TexelCoordinates(job, f, k, 0, f.s[0], f.t[0]);
   lv.fn(lv.level[0], f.s[0], f.t[0], n, st.border, f.texel[k]);
   if (!lv.twoLevels) return;
-  TexelCoordinates(job, f, k, 1, y, x0, n, f.s[1], f.t[1]);
+  TexelCoordinates(job, f, k, 1, f.s[1], f.t[1]);
   std::uint32_t* second = f.scratch[0];
   lv.fn(lv.level[1], f.s[1], f.t[1], n, st.border, second);
   const auto w = static_cast<std::uint32_t>(lv.mipWeight);
@@ -128,7 +129,8 @@ const std::uint32_t* AlphaSource(TexOp op, const ArgRows& rows) {
 }
 
 // Runs the stages; returns the final colour.
-const std::uint32_t* RunStages(const PrimitiveJob& job, int y, int x0, int n, Fragments& f) {
+const std::uint32_t* RunStages(const PrimitiveJob& job, Fragments& f) {
+  const int n = f.at.n;
   const Pipeline& pipe = *job.pipe;
   const std::uint32_t* current = f.diffuse;
   std::memset(f.temp, 0, static_cast<std::size_t>(n) * 4);
@@ -137,7 +139,7 @@ const std::uint32_t* RunStages(const PrimitiveJob& job, int y, int x0, int n, Fr
     const StageSetup& st = pipe.stage[k];
     const std::uint32_t* texel = pipe.whiteRow;
     if (st.texture) {
-      SampleStage(job, k, y, x0, n, f);
+      SampleStage(job, k, f);
       texel = f.texel[k];
     }
     const ArgRows rows{f.diffuse, current, texel, pipe.tfactorRow, f.specular, f.temp, pipe.zeroRow};
@@ -176,18 +178,19 @@ void GeneralSpan(const PrimitiveJob& job, int y, int x0, int n) {
   const Pipeline& pipe = *job.pipe;
   const Primitive& p = job.prim;
   Fragments f;
-  if (p.perspective) SpanReciprocals(p.attr[kRhw], y, x0, n, f.w);
+  f.at.setSpan(y, x0, n);
+  if (p.perspective) PixelReciprocals(p.attr[kRhw], f.at, f.w);
   if (p.constantColour) {
     std::fill(f.diffuse, f.diffuse + n, p.colour);
   } else {
-    InterpolateChannels(p, kBlue, 4, y, x0, n, f.w, f.diffuse);
+    InterpolateChannels(p, kBlue, 4, f, f.diffuse);
   }
   if (pipe.specularRow) {
-    InterpolateChannels(p, kSpecBlue, 3, y, x0, n, f.w, f.specular);
+    InterpolateChannels(p, kSpecBlue, 3, f, f.specular);
   } else {
     std::memset(f.specular, 0, static_cast<std::size_t>(n) * 4);
   }
-  const std::uint32_t* colour = RunStages(job, y, x0, n, f);
+  const std::uint32_t* colour = RunStages(job, f);
   std::uint32_t finished[kSpanMax];
   if (pipe.specularAdd) {
     AddSpecular(colour, f.specular, finished, n);
@@ -195,7 +198,7 @@ void GeneralSpan(const PrimitiveJob& job, int y, int x0, int n) {
   }
   if (pipe.fog) {
     std::uint32_t fog[kSpanMax];
-    InterpolateChannels(p, kFog, 1, y, x0, n, f.w, fog);
+    InterpolateChannels(p, kFog, 1, f, fog);
     for (int i = 0; i < n; ++i) f.fog[i] = static_cast<std::uint8_t>(fog[i]);
     ApplyFog(colour, f.fog, pipe.fogColour, finished, n);
     colour = finished;
@@ -227,6 +230,7 @@ void PrepareJob(PrimitiveJob& job) {
   }
   job.fast = nullptr;
   job.fastRect = nullptr;
+  job.finish = nullptr;
   if (pipe.fastEligible) PickFastSpan(job);
   if (!job.fast && pipe.fast3dEligible) PickFastSpan3d(job);
 }

@@ -22,9 +22,10 @@ struct ScreenVertex {
 };
 
 // An attribute over the screen: a + dx * x + dy * y at pixel centre (x, y), summed in that
-// order (every loop that evaluates a plane must do the same, so they agree to the bit).
+// order (every loop that evaluates a plane must do the same, so they agree to the bit). Not
+// initialised by default: set-up writes the planes a primitive uses and no others.
 struct Plane {
-  double a = 0, dx = 0, dy = 0;
+  double a, dx, dy;
   double at(double x, double y) const { return a + dx * x + dy * y; }
 };
 
@@ -50,8 +51,21 @@ struct Primitive {
 
 constexpr int kSpanMax = 64;
 
+// Up to kSpanMax pixel centres: one row's span, or the pixels of a primitive across rows.
+// Coordinates up to the next multiple of four past n are kept valid (loops run four at a time).
+struct PixelList {
+  std::int32_t x[kSpanMax] = {}, y[kSpanMax] = {};
+  int n = 0;
+  // The pixels x0 .. x0 + count - 1 of row y0.
+  void setSpan(int y0, int x0, int count) {
+    n = count;
+    for (int i = 0; i < ((count + 3) & ~3); ++i) x[i] = x0 + i, y[i] = y0;
+  }
+};
+
 // Fragments of one span (at most kSpanMax pixels of one row).
 struct Fragments {
+  PixelList at;  // where they are
   std::uint32_t diffuse[kSpanMax], specular[kSpanMax];
   std::uint8_t fog[kSpanMax];          // 255 clear .. 0 all fog colour
   double w[kSpanMax];                  // w (1 over the 1/w plane) of perspective primitives
