@@ -140,6 +140,12 @@ class Device : public Resource {
                                 const void* vertices, std::uint32_t stride);
 
   // ==== Test and tuning switches ===================================================================
+  // What the device did since it was made: pipelines derived from changed states, and
+  // batches of collected draws run.
+  struct Statistics {
+    std::uint64_t validations = 0, batches = 0;
+  };
+  Statistics statistics() const { return stats_; }
   // Forces the general span loops instead of the fast paths (tests compare the two).
   void forceGeneralPath(bool on);
   // Lets large draws and clears hand a share of their rows to a second thread.
@@ -199,6 +205,7 @@ class Device : public Resource {
   std::vector<std::uint32_t> frame_;  // the presented picture when it needs converting
   bool forceGeneral_ = false;
   bool secondCore_ = true;
+  Statistics stats_;
 };
 
 // A recorded set of states: apply() sets them on the device, capture() re-reads their current

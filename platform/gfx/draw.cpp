@@ -375,6 +375,7 @@ void Device::renderBatch() {
     }
     pipe.target->markWritten();
     if (pipe.depth) pipe.depth->markWritten();
+    ++stats_.batches;
   }
   batch.vertices.screen.clear();
   batch.vertices.clip.clear();
@@ -431,6 +432,7 @@ Result Device::drawVertices(PrimitiveType type, std::uint32_t primitiveCount, co
       Texture* bound[kMaxStages];
       for (int k = 0; k < kMaxStages; ++k) bound[k] = textures_[static_cast<std::size_t>(k)].get();
       Validate({&state_, bound, renderTarget_.get(), depthStencil_.get(), &viewport_, forceGeneral_}, *pipeline_);
+      ++stats_.validations;
     }
     PrepareVertexSetup(state_, viewport_, pipeline_->stageCount, pipeline_->specularRow, pipeline_->fog, *vertexSetup_);
     state_.dirtyBits = 0;

@@ -133,6 +133,8 @@ struct Pipeline {
   bool specularAdd = false;         // the specular colour is added after the stages
   bool specularRow = false;         // the specular colour is interpolated (added or an argument)
   bool fog = false;
+  bool pixelFog = false;     // table fog: the factor from each pixel's depth, else from the vertices
+  FogFormula pixelFogFormula;
   std::uint32_t fogColour = 0;
   AlphaTestFn alphaTest = nullptr;  // null: off
   std::uint32_t alphaRef = 0;

@@ -20,7 +20,7 @@ void Read(const Pipeline& pipe, const ScreenVertex& v, const ScreenVertex& shade
   if (pipe.specularRow) {
     for (int c = 0; c < 3; ++c) out[kSpecBlue + c] = static_cast<double>((shade.specular >> (8 * c)) & 0xFF);
   }
-  if (pipe.fog) out[kFog] = static_cast<double>(v.fog) * 255.0;
+  if (pipe.fog) out[kFog] = pipe.pixelFog ? static_cast<double>(v.fog) : static_cast<double>(v.fog) * 255.0;
   for (int k = 0; k < pipe.stageCount; ++k) {
     for (int c = 0; c < 4; ++c) out[TexAttr(k, c)] = v.tex[k][c];  // those unused are not read
   }

@@ -174,6 +174,23 @@ void ApplyFog(const std::uint32_t* colour, const std::uint8_t* fog, std::uint32_
   for (int i = 0; i < n; ++i) out[i] = Fog(colour[i], fog[i], fogColour);
 }
 
+// Fog factors of the fragments: interpolated from the vertices, or (table fog) computed from
+// each pixel's interpolated eye depth.
+void FogFactors(const PrimitiveJob& job, Fragments& f) {
+  const Pipeline& pipe = *job.pipe;
+  const Primitive& p = job.prim;
+  if (!pipe.pixelFog) {
+    std::uint32_t fog[kSpanMax];
+    InterpolateChannels(p, kFog, 1, f, fog);
+    for (int i = 0; i < f.at.n; ++i) f.fog[i] = static_cast<std::uint8_t>(fog[i]);
+    return;
+  }
+  for (int i = 0; i < f.at.n; ++i) {
+    const double plane = p.attr[kFog].at(f.at.x[i], f.at.y[i]), depth = p.perspective ? plane * f.w[i] : plane;
+    f.fog[i] = static_cast<std::uint8_t>(pipe.pixelFogFormula.at(static_cast<float>(depth)) * 255.0f + 0.5f);
+  }
+}
+
 void GeneralSpan(const PrimitiveJob& job, int y, int x0, int n) {
   const Pipeline& pipe = *job.pipe;
   const Primitive& p = job.prim;
@@ -197,9 +214,7 @@ void GeneralSpan(const PrimitiveJob& job, int y, int x0, int n) {
     colour = finished;
   }
   if (pipe.fog) {
-    std::uint32_t fog[kSpanMax];
-    InterpolateChannels(p, kFog, 1, f, fog);
-    for (int i = 0; i < n; ++i) f.fog[i] = static_cast<std::uint8_t>(fog[i]);
+    FogFactors(job, f);
     ApplyFog(colour, f.fog, pipe.fogColour, finished, n);
     colour = finished;
   }

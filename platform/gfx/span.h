@@ -11,9 +11,10 @@
 namespace zarvo::platform::gfx {
 
 // A vertex after vertex processing: screen position in pixels (centres at whole numbers),
-// depth 0..1, 1/w, diffuse and specular colours, the fog factor (1 clear, 0 all fog colour),
-// the point size, and the texture coordinates each stage samples with (s, t, r, q: r for cube
-// maps, q the divisor of projected coordinates). Only the parts a draw uses are filled in.
+// depth 0..1, 1/w, diffuse and specular colours, the fog factor (1 clear, 0 all fog colour; with
+// table fog the eye depth instead), the point size, and the texture coordinates each stage
+// samples with (s, t, r, q: r for cube maps, q the divisor of projected coordinates). Only the
+// parts a draw uses are filled in.
 struct ScreenVertex {
   float x, y, z, rhw;
   std::uint32_t diffuse, specular;
@@ -30,7 +31,7 @@ struct Plane {
 };
 
 // The interpolated attributes; the colour channels in the byte order of an ARGB word. The fog
-// factor is scaled to 0..255 like a colour channel.
+// factor is scaled to 0..255 like a colour channel (the eye depth with table fog is not).
 enum Attr {
   kZ, kRhw, kBlue, kGreen, kRed, kAlpha, kSpecBlue, kSpecGreen, kSpecRed, kFog, kTex0,
   kAttrCount = kTex0 + 4 * kMaxStages,

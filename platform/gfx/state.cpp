@@ -19,6 +19,18 @@ bool IsVertexState(std::uint32_t code) {
   }
 }
 
+FogFormula FogFormulaOf(const std::array<std::uint32_t, rs::kCount>& r, bool& table) {
+  const auto tableMode = static_cast<FogMode>(r[rs::FogTableMode]), vertexMode = static_cast<FogMode>(r[rs::FogVertexMode]);
+  table = tableMode >= FogMode::Exp && tableMode <= FogMode::Linear;
+  FogFormula f;
+  f.mode = table ? tableMode : vertexMode;
+  if (f.mode > FogMode::Linear) f.mode = FogMode::None;
+  f.start = BitsFloat(r[rs::FogStart]);
+  f.end = BitsFloat(r[rs::FogEnd]);
+  f.density = BitsFloat(r[rs::FogDensity]);
+  return f;
+}
+
 int TransformSlotOf(TransformType type) {
   const auto code = static_cast<std::uint32_t>(type);
   switch (type) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -111,6 +112,25 @@ enum : std::uint32_t {
 }  // namespace ta
 
 enum class FogMode : std::uint32_t { None = 0, Exp = 1, Exp2 = 2, Linear = 3 };
+// The fog factor at a distance (1: clear, 0: all fog colour): linear from start to end, or
+// e^-(density d) and e^-(density d)^2.
+struct FogFormula {
+  FogMode mode = FogMode::None;
+  float start = 0, end = 1, density = 1;
+  float at(float distance) const {
+    float f;
+    switch (mode) {
+      case FogMode::Linear:
+        if (end == start) return distance < end ? 1.0f : 0.0f;
+        f = (end - distance) / (end - start);
+        break;
+      case FogMode::Exp: f = std::exp(-density * distance); break;
+      case FogMode::Exp2: f = std::exp(-(density * distance) * (density * distance)); break;
+      default: return 1.0f;
+    }
+    return f > 0.0f ? (f < 1.0f ? f : 1.0f) : 0.0f;  // NaN: 0
+  }
+};
 enum class StencilOp : std::uint32_t {
   Keep = 1, Zero = 2, Replace = 3, IncrSat = 4, DecrSat = 5, Invert = 6, Incr = 7, Decr = 8,
 };
@@ -263,6 +283,9 @@ enum : std::uint32_t {
   All = 0xFFFFFFFFu,
 };
 }  // namespace dirty
+
+// The fog of the render states: the table (per-pixel) mode when one is set, else the vertex mode.
+FogFormula FogFormulaOf(const std::array<std::uint32_t, rs::kCount>& render, bool& table);
 
 // Render states that only change vertex processing and primitive assembly (lighting, fog
 // distances, points, clip planes, culling, fill mode): setting them leaves the per-pixel

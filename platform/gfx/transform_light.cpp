@@ -27,7 +27,6 @@ inline std::uint32_t ToArgb(const ColourValue& c) {
   return ToByte(c.a) << 24 | ToByte(c.r) << 16 | ToByte(c.g) << 8 | ToByte(c.b);
 }
 
-float Clamp01(float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }  // NaN: 0
 
 // v / |v| by one square root and one division (the zero vector stays zero).
 inline Vec3 Unit(Vec3 v) {
@@ -137,20 +136,6 @@ VertexColours Light(const VertexSetup& s, const Material4& m, Vec3 position, Vec
   return {ToArgb(lit), s.specular ? ToArgb({spec.r, spec.g, spec.b, 0}) & 0x00FFFFFFu : 0u};
 }
 
-float FogFactor(const VertexSetup& s, float distance) {
-  switch (s.fogMode) {
-    case FogMode::Linear:
-      if (s.fogEnd == s.fogStart) return distance < s.fogEnd ? 1.0f : 0.0f;
-      return Clamp01((s.fogEnd - distance) / (s.fogEnd - s.fogStart));
-    case FogMode::Exp: return Clamp01(std::exp(-s.fogDensity * distance));
-    case FogMode::Exp2: {
-      const float x = s.fogDensity * distance;
-      return Clamp01(std::exp(-x * x));
-    }
-    default: return 1.0f;
-  }
-}
-
 // The coordinates a stage samples with, from its input vector `in` of `n` components.
 void StageCoordinates(const TexGenSetup& t, Vec4 in, int n, float* out) {
   // Missing components: the one after the last given is 1, the rest 0 (so a 2D coordinate's
@@ -216,11 +201,8 @@ void ProcessScreenVertex(const Inputs& in, const VertexSetup& s, ScreenVertex& o
   o.x = p.x, o.y = p.y, o.z = p.z, o.rhw = p.w;
   o.diffuse = in.colour(in.layout.diffuse, 0xFFFFFFFF);
   o.specular = in.colour(in.layout.specular, 0);
-  o.fog = 1.0f;
-  if (s.fog) {
-    // Table fog measures w; otherwise the program computed the factor (specular alpha).
-    o.fog = s.tableFog ? FogFactor(s, p.w > 0 ? 1.0f / p.w : 0.0f) : ProgramFog(in);
-  }
+  // Screen vertices carry the factor the program computed, or their depth w for table fog.
+  o.fog = !s.fog ? 1.0f : s.tableFog ? (p.w > 0 ? 1.0f / p.w : 0.0f) : ProgramFog(in);
   o.pointSize = ClampPointSize(s, in.layout.pointSize.present() ? in.read(in.layout.pointSize).x : s.pointSize);
   // Screen vertices carry their coordinates as they are; only the projected flag applies.
   for (int k = 0; k < s.stages; ++k) {
@@ -287,8 +269,12 @@ void ProcessTransformedVertex(const Inputs& in, const VertexSetup& s, ScreenVert
   }
   o.fog = 1.0f;
   if (s.fog) {
-    o.fog = s.fogMode != FogMode::None ? FogFactor(s, s.rangeFog ? gfxutil::Length(camera) : camera.z)
-                                       : ProgramFog(in);
+    if (s.tableFog) {
+      o.fog = camera.z;
+    } else {
+      o.fog = s.fogFormula.mode != FogMode::None ? s.fogFormula.at(s.rangeFog ? gfxutil::Length(camera) : camera.z)
+                                                 : ProgramFog(in);
+    }
   }
   float size = l.pointSize.present() ? in.read(l.pointSize).x : s.pointSize;
   if (s.pointScale) {
@@ -365,14 +351,8 @@ void PrepareVertexSetup(const DeviceState& state, const Viewport& viewport, int 
     s.lights[s.lightCount++] = CameraSpaceLight(slot.light, state.transform[kView]);
   }
   s.fog = fog;
-  const auto table = static_cast<FogMode>(r[rs::FogTableMode]), vertex = static_cast<FogMode>(r[rs::FogVertexMode]);
-  s.tableFog = table >= FogMode::Exp && table <= FogMode::Linear;
-  s.fogMode = s.tableFog ? table : vertex;
-  if (s.fogMode > FogMode::Linear) s.fogMode = FogMode::None;
-  s.rangeFog = !s.tableFog && r[rs::RangeFogEnable] != 0;
-  s.fogStart = BitsFloat(r[rs::FogStart]);
-  s.fogEnd = BitsFloat(r[rs::FogEnd]);
-  s.fogDensity = BitsFloat(r[rs::FogDensity]);
+  s.fogFormula = FogFormulaOf(r, s.tableFog);
+  s.rangeFog = r[rs::RangeFogEnable] != 0;
   s.stages = stages;
   for (int k = 0; k < stages; ++k) s.tex[k] = StageTexGen(state, k);
   s.scaleX = viewport.width / 2.0f;

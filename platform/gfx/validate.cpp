@@ -145,7 +145,7 @@ bool FastEligible(const Pipeline& p) {
 }
 
 bool Fast3dEligible(const Pipeline& p) {
-  if (!PlainTarget(p) || p.stencil || p.stageCount > 1 || p.flat) return false;
+  if (!PlainTarget(p) || p.stencil || p.stageCount > 1 || p.flat || p.pixelFog) return false;
   if (p.depthTest && p.depthBits != 24) return false;
   return p.stageCount == 0 || PlainStage(p.stage[0]);
 }
@@ -176,6 +176,8 @@ void Validate(const ValidateInput& in, Pipeline& p) {
   std::fill(std::begin(p.zeroRow), std::end(p.zeroRow), 0u);
   p.specularAdd = r[rs::SpecularEnable] != 0;
   p.fog = r[rs::FogEnable] != 0;
+  p.pixelFogFormula = FogFormulaOf(r, p.pixelFog);
+  p.pixelFog = p.pixelFog && p.fog;
   p.fogColour = r[rs::FogColor];
   p.alphaTest = r[rs::AlphaTestEnable] ? PickAlphaTest(static_cast<Cmp>(r[rs::AlphaFunc])) : nullptr;
   p.alphaRef = r[rs::AlphaRef] & 0xFF;

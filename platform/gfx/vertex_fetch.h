@@ -86,10 +86,10 @@ struct VertexSetup {
   LightSetup lights[kMaxActiveLights];
   // Transforms: object to camera space, to clip space, and for normals.
   gfxutil::Mat4 worldView, worldViewProjection, normalMatrix, world;
-  // Fog factor per vertex (table fog too: its distance is linear over the screen).
+  // Fog: the factor per vertex, or with table fog the eye depth, whose factor is computed per
+  // pixel.
   bool fog = false, tableFog = false, rangeFog = false;
-  FogMode fogMode = FogMode::None;
-  float fogStart = 0, fogEnd = 1, fogDensity = 1;
+  FogFormula fogFormula;
   // Coordinates for the drawn stages.
   int stages = 0;
   TexGenSetup tex[kMaxStages];

@@ -16,27 +16,6 @@ struct States {
   Format target;
 };
 
-// A cube of edge 2 as a triangle list, each face its own colours and texture corners.
-std::vector<LitVertex> Cube() {
-  std::vector<LitVertex> out;
-  const Vec3 normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
-  for (int f = 0; f < 6; ++f) {
-    const Vec3 n = normals[f];
-    const Vec3 a = n.y != 0 ? Vec3{1, 0, 0} : Vec3{0, 1, 0};
-    const Vec3 b = gfxutil::Cross(n, a);
-    LitVertex corner[4];
-    const float at[4][2] = {{-1, 1}, {1, 1}, {1, -1}, {-1, -1}};
-    for (int i = 0; i < 4; ++i) {
-      const Vec3 p = n + b * at[i][0] + a * at[i][1];
-      const auto shade = static_cast<std::uint32_t>(0x40 + 0x30 * i + 0x08 * f);
-      corner[i] = {p.x, p.y, p.z, n.x, n.y, n.z, 0x80000000u | shade << 16 | (0xFF - shade) << 8 | 0x90,
-                   (at[i][0] + 1) * 1.5f, (1 - at[i][1]) * 1.5f};
-    }
-    for (int i : {0, 1, 2, 0, 2, 3}) out.push_back(corner[i]);
-  }
-  return out;
-}
-
 std::vector<std::uint32_t> Render(const States& st, bool general) {
   DeviceRig rig;
   rig.makeDevice(st.target, true, 96, 80);
@@ -104,7 +83,7 @@ std::vector<std::uint32_t> Render(const States& st, bool general) {
   const bool farFirst = st.depth == Cmp::Greater || st.depth == Cmp::GreaterEqual;
   d->clear(0, nullptr, clear::Target | clear::ZBuffer, 0x80102030, farFirst ? 0.0f : 1.0f, 0);
   d->setFvf(kLitFvf);
-  const std::vector<LitVertex> cube = Cube();
+  const std::vector<LitVertex> cube = Cube(true);
   const float places[][4] = {{0, 0, 2, 0.3f}, {-2.5f, 0.3f, 5, 1.1f}, {2.2f, -0.4f, 8, 2.0f},
                              {0.8f, 0.2f, 1.5f, 0.7f}, {0, 0, -4.6f, 0.2f}, {-1, -1, 12, 2.7f}};
   for (const auto& at : places) {

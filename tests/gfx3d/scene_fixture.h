@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <sstream>
 #include <vector>
 
 #include "platform/gfxutil/maths.h"
@@ -41,6 +42,29 @@ inline ColourValue Grey(float v) { return {v, v, v, 1}; }
 
 // Channel `shift` of an ARGB colour.
 inline int ChannelOf(std::uint32_t argb, int shift) { return static_cast<int>((argb >> shift) & 0xFF); }
+
+// A cube of edge 2 around the origin as a triangle list, clockwise seen from outside, each face
+// with its normal and texture corners; `shaded` gives the corners colours of their own (else
+// white).
+inline std::vector<LitVertex> Cube(bool shaded = false) {
+  std::vector<LitVertex> out;
+  const Vec3 normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+  for (int f = 0; f < 6; ++f) {
+    const Vec3 n = normals[f];
+    const Vec3 a = n.y != 0 ? Vec3{1, 0, 0} : Vec3{0, 1, 0};
+    const Vec3 b = gfxutil::Cross(n, a);
+    LitVertex corner[4];
+    const float at[4][2] = {{-1, 1}, {1, 1}, {1, -1}, {-1, -1}};
+    for (int i = 0; i < 4; ++i) {
+      const Vec3 p = n + b * at[i][0] + a * at[i][1];
+      const auto shade = static_cast<std::uint32_t>(0x40 + 0x30 * i + 0x08 * f);
+      const std::uint32_t colour = shaded ? 0x80000000u | shade << 16 | (0xFF - shade) << 8 | 0x90 : 0xFFFFFFFF;
+      corner[i] = {p.x, p.y, p.z, n.x, n.y, n.z, colour, (at[i][0] + 1) * 1.5f, (1 - at[i][1]) * 1.5f};
+    }
+    for (int i : {0, 1, 2, 0, 2, 3}) out.push_back(corner[i]);
+  }
+  return out;
+}
 
 class SceneTest : public ::testing::Test, public DeviceRig {
  protected:
@@ -101,7 +125,9 @@ class SceneTest : public ::testing::Test, public DeviceRig {
 inline ::testing::AssertionResult Near(std::uint32_t got, std::uint32_t want, int tolerance = 1) {
   for (int shift = 0; shift < 24; shift += 8) {
     if (std::abs(ChannelOf(got, shift) - ChannelOf(want, shift)) > tolerance) {
-      return ::testing::AssertionFailure() << std::hex << "got 0x" << got << ", want 0x" << want;
+      std::ostringstream text;
+      text << std::hex << "got 0x" << got << ", want 0x" << want;
+      return ::testing::AssertionFailure() << text.str();
     }
   }
   return ::testing::AssertionSuccess();
