@@ -47,7 +47,9 @@ Device::Device(Graphics* graphics, const Caps& caps, const PresentParams& params
       epoch_(epoch),
       pipeline_(std::make_unique<Pipeline>()),
       vertexSetup_(std::make_unique<VertexSetup>()),
-      batch_(std::make_unique<DrawBatch>()) {}
+      batch_(std::make_unique<DrawBatch>()),
+      running_(std::make_unique<DrawBatch>()),
+      runningPipeline_(std::make_unique<Pipeline>()) {}
 
 Device::~Device() { flushDraws(); }
 
@@ -85,7 +87,7 @@ void Device::forceGeneralPath(bool on) {
 }
 
 void Device::changed(std::uint32_t bits) {
-  if (bits & dirty::Pixel) flushDraws();
+  if (bits & dirty::Pixel) runCollected();
   markDirty(bits);
 }
 

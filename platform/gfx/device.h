@@ -174,7 +174,10 @@ class Device : public Resource {
   // The vertices each bound stream holds from `startVertex` on (0 when a stream the layout
   // reads is unbound or too short).
   std::uint32_t boundStreams(std::uint32_t startVertex, StreamData* out) const;
-  void renderBatch();
+  // Runs the collected draws (see draw.cpp); with `wait`, returns when they are drawn.
+  void runBatch(bool wait);
+  // Hands the collected draws over to be run, without waiting (a pixel state is about to change).
+  void runCollected();
 
   Ref<Graphics> graphics_;
   Caps caps_;
@@ -202,6 +205,10 @@ class Device : public Resource {
   std::unique_ptr<Pipeline> pipeline_;
   std::unique_ptr<VertexSetup> vertexSetup_;
   std::unique_ptr<DrawBatch> batch_;
+  // The batch being drawn (partly on the helper thread) while the next one is collected.
+  std::unique_ptr<DrawBatch> running_;
+  std::unique_ptr<Pipeline> runningPipeline_;
+  double helperShare_ = 0.5;  // of a batch's work
   std::vector<std::uint32_t> frame_;  // the presented picture when it needs converting
   bool forceGeneral_ = false;
   bool secondCore_ = true;

@@ -303,10 +303,10 @@ double PixelCost(const Pipeline& pipe) {
   return pipe.fastEligible ? kFast2dPixelCost : pipe.fast3dEligible ? kFast3dPixelCost : kGeneralPixelCost;
 }
 
-// The row that splits the batch's estimated work in two halves, or clip.top when the batch is
-// too small to be worth a second core.
-int SplitRow(const Pipeline& pipe, const ScreenVertices& v, const std::vector<Assembled>& prims,
-             const Rect& clip) {
+// The row above which lies `share` of the batch's estimated work, or clip.top when the batch
+// is too small to be worth a second core.
+int SplitRow(const Pipeline& pipe, const ScreenVertices& v, const std::vector<Assembled>& prims, const Rect& clip,
+             double share) {
   std::vector<double> change(static_cast<std::size_t>(clip.height()) + 1, 0.0);
   const double pixelCost = PixelCost(pipe);
   double total = 0;
@@ -336,50 +336,90 @@ int SplitRow(const Pipeline& pipe, const ScreenVertices& v, const std::vector<As
   for (int y = clip.top; y < clip.bottom; ++y) {
     rate += change[static_cast<std::size_t>(y - clip.top)];
     sum += rate;
-    if (sum >= total / 2) return std::clamp(y + 1, clip.top + 1, clip.bottom - 1);
+    if (sum >= total * share) return std::clamp(y + 1, clip.top + 1, clip.bottom);
   }
-  return clip.top + clip.height() / 2;
+  return clip.bottom;
+}
+
+// Set while a thread runs a batch: sampling copies refreshed from there must not run the
+// batch again.
+thread_local bool t_rendering = false;
+struct Rendering {
+  Rendering() : before(t_rendering) { t_rendering = true; }
+  ~Rendering() { t_rendering = before; }
+  bool before;
+};
+
+void RenderRows(const Pipeline& pipe, const DrawBatch& batch, const Rect& band) {
+  const Rendering rendering;
+  RenderBand(pipe, batch.vertices.screen, batch.prims, band);
 }
 
 }  // namespace
 
 void FlushPendingDraws() {
+  if (t_rendering || OnHelperThread()) return;
   if (Device* device = g_pending.load(std::memory_order_acquire)) device->flushDraws();
 }
 
 void Device::flushDraws() {
-  Device* self = this;
-  if (!g_pending.compare_exchange_strong(self, nullptr)) return;
-  renderBatch();
+  if (g_pending.load(std::memory_order_acquire) != this) return;  // nothing collected or running
+  runBatch(true);
+  g_pending.store(nullptr, std::memory_order_release);
 }
 
-void Device::renderBatch() {
+void Device::runCollected() {
+  if (g_pending.load(std::memory_order_acquire) == this) runBatch(false);
+}
+
+// Runs the collected batch: the helper thread takes the rows above a split and works on them
+// while this thread draws the rest and then goes back to the caller (collecting the next batch's
+// vertices meanwhile). The next batch waits for the helper first, so every pixel sees its
+// draws in order. The helper's share follows how the last hand-over went: less when it was
+// still busy, more when it was idle. With `wait`, returns only when everything is drawn.
+void Device::runBatch(bool wait) {
   DrawBatch& batch = *batch_;
-  const Pipeline& pipe = *pipeline_;
-  if (!batch.prims.empty()) {
-    // Sampling copies are brought up to date here, so the band threads only read them.
-    for (int k = 0; k < pipe.stageCount; ++k) {
-      Texture* t = pipe.stage[k].texture;
-      for (int face = 0; t && face < (t->isCube() ? 6 : 1); ++face) {
-        for (int level = 0; level < t->levelCount(); ++level) t->level(face, level)->texels();
-      }
-    }
-    const Rect clip = pipe.clip;
-    const ScreenVertices& v = batch.vertices.screen;
-    const int split = secondCore_ ? SplitRow(pipe, v, batch.prims, clip) : clip.top;
-    if (split > clip.top) {
-      RunOnTwoCores([&] { RenderBand(pipe, v, batch.prims, {clip.left, clip.top, clip.right, split}); },
-                    [&] { RenderBand(pipe, v, batch.prims, {clip.left, split, clip.right, clip.bottom}); });
-    } else {
-      RenderBand(pipe, v, batch.prims, clip);
-    }
-    pipe.target->markWritten();
-    if (pipe.depth) pipe.depth->markWritten();
-    ++stats_.batches;
+  if (batch.prims.empty()) {
+    batch.vertices.screen.clear();
+    batch.vertices.clip.clear();
+    if (wait) WaitForHelper();
+    return;
   }
-  batch.vertices.screen.clear();
-  batch.vertices.clip.clear();
-  batch.prims.clear();
+  const Rendering rendering;
+  const Pipeline& pipe = *pipeline_;
+  // Sampling copies are brought up to date here, so the band threads only read them.
+  for (int k = 0; k < pipe.stageCount; ++k) {
+    Texture* t = pipe.stage[k].texture;
+    for (int face = 0; t && face < (t->isCube() ? 6 : 1); ++face) {
+      for (int level = 0; level < t->levelCount(); ++level) t->level(face, level)->texels();
+    }
+  }
+  const bool helperWasBusy = WaitForHelper();
+  helperShare_ = std::clamp(helperShare_ + (helperWasBusy ? -0.05 : 0.05), 0.3, 0.95);
+  // The batch moves to the running slot with its pipeline and what they point at.
+  std::swap(batch_, running_);
+  std::swap(pipeline_, runningPipeline_);
+  *pipeline_ = *runningPipeline_;
+  DrawBatch& run = *running_;
+  run.keep.clear();
+  for (int k = 0; k < pipe.stageCount; ++k) run.keep.emplace_back(runningPipeline_->stage[k].texture);
+  run.target = runningPipeline_->target;
+  run.depth = runningPipeline_->depth;
+  const Pipeline& runPipe = *runningPipeline_;
+  const Rect clip = runPipe.clip;
+  const int split = secondCore_ ? SplitRow(runPipe, run.vertices.screen, run.prims, clip, wait ? 0.5 : helperShare_)
+                                : clip.top;
+  if (split > clip.top) StartOnHelper([&run, &runPipe, clip, split] { RenderRows(runPipe, run, {clip.left, clip.top, clip.right, split}); });
+  if (split < clip.bottom) RenderRows(runPipe, run, {clip.left, split, clip.right, clip.bottom});
+  runPipe.target->markWritten();
+  if (runPipe.depth) runPipe.depth->markWritten();
+  ++stats_.batches;
+  if (wait) WaitForHelper();
+  // The slot the batch came from now holds the one that ran before: ready for new draws.
+  DrawBatch& next = *batch_;
+  next.vertices.screen.clear();
+  next.vertices.clip.clear();
+  next.prims.clear();
 }
 
 const VertexLayout& Device::layout() const { return declaration_ ? declaration_->layout() : fvfLayout_; }
@@ -428,7 +468,7 @@ Result Device::drawVertices(PrimitiveType type, std::uint32_t primitiveCount, co
   if (lost() || !renderTarget_) return Result::Ok;  // a lost device draws nothing, without failing
   if (state_.dirtyBits) {
     if (state_.dirtyBits & dirty::Pixel) {
-      flushDraws();
+      runCollected();
       Texture* bound[kMaxStages];
       for (int k = 0; k < kMaxStages; ++k) bound[k] = textures_[static_cast<std::size_t>(k)].get();
       Validate({&state_, bound, renderTarget_.get(), depthStencil_.get(), &viewport_, forceGeneral_}, *pipeline_);
@@ -463,7 +503,7 @@ Result Device::drawVertices(PrimitiveType type, std::uint32_t primitiveCount, co
     FlushPendingDraws();
     g_pending.store(this, std::memory_order_release);
   }
-  if (batch.vertices.screen.size() >= kBatchVertices) flushDraws();
+  if (batch.vertices.screen.size() >= kBatchVertices) runBatch(false);
   return Result::Ok;
 }
 

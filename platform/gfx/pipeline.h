@@ -226,6 +226,9 @@ struct DrawBatch {
   VertexArrays vertices;
   std::vector<std::uint32_t> indices;  // one draw's indices, into `vertices`
   std::vector<Assembled> prims;
+  // While it runs: references to what its pipeline points at.
+  std::vector<Ref<Texture>> keep;
+  Ref<Surface> target, depth;
 };
 
 // Texel coordinates of a span in level `level` (0 or 1) of stage k: from the job's texel planes

@@ -16,11 +16,17 @@ struct States {
   Format target;
 };
 
-std::vector<std::uint32_t> Render(const States& st, bool general) {
+struct Frame {
+  int width = 96, height = 80, repeats = 1;
+  bool twoCores = false;
+};
+
+std::vector<std::uint32_t> Render(const States& st, bool general, Frame frame = {}) {
   DeviceRig rig;
-  rig.makeDevice(st.target, true, 96, 80);
+  rig.makeDevice(st.target, true, frame.width, frame.height);
   Device* d = rig.device;
   d->forceGeneralPath(general);
+  d->useSecondCore(frame.twoCores);
   Texture* t = rig.makeTexture(
       16, 16, Format::A8R8G8B8,
       [](int x, int y) {
@@ -78,7 +84,8 @@ std::vector<std::uint32_t> Render(const States& st, bool general) {
   lamp.attenuation1 = 0.1f;
   d->setLight(1, lamp);
   d->lightEnable(1, true);
-  d->setTransform(TransformType::Projection, gfxutil::MatrixPerspectiveFovLH(1.1f, 96 / 80.0f, 1, 40));
+  d->setTransform(TransformType::Projection,
+                  gfxutil::MatrixPerspectiveFovLH(1.1f, static_cast<float>(frame.width) / static_cast<float>(frame.height), 1, 40));
   d->setTransform(TransformType::View, gfxutil::MatrixLookAtLH({0, 1.5f, -6}, {0, 0, 2}, {0, 1, 0}));
   const bool farFirst = st.depth == Cmp::Greater || st.depth == Cmp::GreaterEqual;
   d->clear(0, nullptr, clear::Target | clear::ZBuffer, 0x80102030, farFirst ? 0.0f : 1.0f, 0);
@@ -86,14 +93,18 @@ std::vector<std::uint32_t> Render(const States& st, bool general) {
   const std::vector<LitVertex> cube = Cube(true);
   const float places[][4] = {{0, 0, 2, 0.3f}, {-2.5f, 0.3f, 5, 1.1f}, {2.2f, -0.4f, 8, 2.0f},
                              {0.8f, 0.2f, 1.5f, 0.7f}, {0, 0, -4.6f, 0.2f}, {-1, -1, 12, 2.7f}};
-  for (const auto& at : places) {
-    d->setTransform(TransformType::World, gfxutil::MatrixRotationYawPitchRoll(at[3], at[3] * 0.7f, 0) *
-                                              gfxutil::MatrixTranslation(at[0], at[1], at[2]));
-    EXPECT_EQ(d->drawPrimitiveUp(PrimitiveType::TriangleList, 12, cube.data(), sizeof(LitVertex)), Result::Ok);
+  for (int repeat = 0; repeat < frame.repeats; ++repeat) {
+    // A pixel state change now and then ends a batch while the next is collected.
+    if (repeat % 10 == 9) d->setRenderState(rs::FogColor, 0x206080u + static_cast<std::uint32_t>(repeat));
+    for (const auto& at : places) {
+      d->setTransform(TransformType::World, gfxutil::MatrixRotationYawPitchRoll(at[3] + repeat * 0.1f, at[3] * 0.7f, 0) *
+                                                gfxutil::MatrixTranslation(at[0], at[1], at[2]));
+      EXPECT_EQ(d->drawPrimitiveUp(PrimitiveType::TriangleList, 12, cube.data(), sizeof(LitVertex)), Result::Ok);
+    }
   }
   std::vector<std::uint32_t> out;
-  for (int y = 0; y < 80; ++y) {
-    for (int x = 0; x < 96; ++x) out.push_back(rig.pixel(x, y));
+  for (int y = 0; y < frame.height; ++y) {
+    for (int x = 0; x < frame.width; ++x) out.push_back(rig.pixel(x, y));
   }
   t->release();
   return out;
@@ -129,6 +140,17 @@ TEST(FastPath3d, MatchesTheGeneralLoopsOverATableOfStates) {
     }
     EXPECT_EQ(differ, 0) << "states row " << i;
     EXPECT_GT(drawn, 1000) << "states row " << i;
+  }
+}
+
+// Large batches are shared with a second thread by rows, handed over while the next batch is
+// collected: the picture is the one a single thread draws.
+TEST(FastPath3d, TwoCoresDrawWhatOneDraws) {
+  const States blended{TexFilter::Linear, TexFilter::Linear, TexAddress::Wrap, TexOp::Modulate, TexOp::Modulate,
+                       ta::Texture, ta::Diffuse, true, true, true, true, Cmp::LessEqual, true, Format::X8R8G8B8};
+  for (bool general : {false, true}) {
+    const Frame one{320, 240, 40, false}, two{320, 240, 40, true};
+    EXPECT_EQ(Render(blended, general, one), Render(blended, general, two)) << "general " << general;
   }
 }
 
