@@ -1,7 +1,10 @@
 // The software graphics device: resources, states, copies and clears, drawing of
-// pre-transformed vertices, and presentation into a PresentTarget. One device per display;
-// everything runs on the caller's thread except that large draws and clears may use a second
-// core for a share of the rows (finished before the call returns).
+// pre-transformed and transformed vertices (the fixed-function pipeline: transforms, lights,
+// material, fog, clip planes, eight texture stages, stencil), and presentation into a
+// PresentTarget. One device per display; calls come from one thread. Draw calls process their
+// vertices at once and collect the primitives into batches, which run when the pixels are
+// needed or a pixel state changes; large batches give a share of their rows to a second core,
+// which may still be drawing them while the caller goes on (any access to pixels waits for it).
 #pragma once
 
 #include <array>
@@ -150,7 +153,8 @@ class Device : public Resource {
   void forceGeneralPath(bool on);
   // Lets large draws and clears hand a share of their rows to a second thread.
   void useSecondCore(bool on) { secondCore_ = on; }
-  // Finishes the draws collected so far (reads of the target, present and state changes do it).
+  // Finishes the draws collected so far. Locks, copies, clears and presents do it first, so
+  // callers see every draw; draws of changed pixel states start when the change is made.
   void flushDraws();
 
  private:
@@ -161,7 +165,7 @@ class Device : public Resource {
   Result init();
   bool lost() const;
   void markDirty(std::uint32_t bits) { state_.dirtyBits |= bits; }
-  // A state change: collected draws of the old pixel states are finished first.
+  // A state change: collected draws of the old pixel states are handed over to run first.
   void changed(std::uint32_t bits);
   const VertexLayout& layout() const;
   // Draws from streams holding `vertexCount` vertices (indices relative to them, plus

@@ -261,10 +261,16 @@ void Run3d(const PrimitiveJob& job, const PixelList& at) {
 template <Tex T, bool Wrap, bool Mip, Depth D, bool BlendAlpha, bool Specular, bool Fogged>
 void Gather3d(const PrimitiveJob& job, int y, int x0, int n) {
   PixelList& at = *job.gathered;
-  for (int i = 0; i < n; ++i) {
-    at.x[at.n] = x0 + i;
-    at.y[at.n] = y;
-    if (++at.n == kSpanMax) {
+  while (n > 0) {
+    const int take = std::min(n, kSpanMax - at.n);
+    for (int i = 0; i < take; ++i) {
+      at.x[at.n + i] = x0 + i;
+      at.y[at.n + i] = y;
+    }
+    at.n += take;
+    x0 += take;
+    n -= take;
+    if (at.n == kSpanMax) {
       Run3d<T, Wrap, Mip, D, BlendAlpha, Specular, Fogged>(job, at);
       at.n = 0;
     }

@@ -21,6 +21,25 @@ std::int64_t Fixed(float v) {
 std::int64_t CeilDiv(std::int64_t n, std::int64_t d) { return n >= 0 ? (n + d - 1) / d : -((-n) / d); }
 // floor(n / d) for d > 0.
 std::int64_t FloorDiv(std::int64_t n, std::int64_t d) { return n >= 0 ? n / d : -((-n + d - 1) / d); }
+// The same with its remainder (0 <= r < d), by a floating-point estimate where the numbers
+// allow one (much quicker than a 64-bit division) corrected to the exact quotient.
+std::int64_t FloorDiv(std::int64_t n, std::int64_t d, std::int64_t& r) {
+  constexpr std::int64_t kExact = std::int64_t{1} << 50;
+  std::int64_t q;
+  if (n > -kExact && n < kExact && d < kExact) {
+    q = static_cast<std::int64_t>(std::floor(static_cast<double>(n) / static_cast<double>(d)));
+    r = n - q * d;
+    if (r < 0) {
+      --q, r += d;
+    } else if (r >= d) {
+      ++q, r -= d;
+    }
+    return q;
+  }
+  q = FloorDiv(n, d);
+  r = n - q * d;
+  return q;
+}
 
 struct FixedPoint {
   std::int64_t x, y;
@@ -34,11 +53,8 @@ class EdgeWalk {
  public:
   EdgeWalk(const FixedPoint& p0, const FixedPoint& p1, std::int64_t yf) : d_((p1.y - p0.y) * kOne) {
     const std::int64_t n = p0.x * (p1.y - p0.y) + (yf - p0.y) * (p1.x - p0.x);
-    q_ = FloorDiv(n, d_);
-    r_ = n - q_ * d_;
-    const std::int64_t step = kOne * (p1.x - p0.x);
-    sq_ = FloorDiv(step, d_);
-    sr_ = step - sq_ * d_;
+    q_ = FloorDiv(n, d_, r_);
+    sq_ = FloorDiv(kOne * (p1.x - p0.x), d_, sr_);
   }
   std::int64_t column() const { return q_ + (r_ > 0); }  // ceil(n / d)
   void next() {

@@ -74,7 +74,6 @@ constexpr int kCount = 14;
 
 constexpr int kMaxStages = 8;  // texture stages, all drawn
 constexpr int kMaxSamplers = 16;
-constexpr int kDrawnStages = kMaxStages;
 constexpr int kMaxStreams = 8;
 constexpr int kMaxClipPlanes = 6;
 constexpr int kMaxActiveLights = 8;  // enabled lights beyond these (in index order) give no light
