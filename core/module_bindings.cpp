@@ -1,12 +1,62 @@
 // The entry points of every module built into the engine, bound into the core's table.
 // A module that is not built leaves its entry empty and the core skips it.
 #include "core/modules.h"
+#include "display/display.h"
+#include "display/display_internal.h"
+#include "draw2d/draw2d_internal.h"
+#include "input/input_internal.h"
+#include "text/text.h"
+#include "text/text_internal.h"
 #include "vectors/vectors_internal.h"
 
 namespace zarvo::core {
 
 void BindBuiltInModules(ModuleTable& table) {
   table = ModuleTable{};
+  table[Module::Input] = {
+      .name = "input",
+      .construct = [](void* instance, void*, void*, void*) { input::Constructor(instance); },
+      .destruct = input::Destructor,
+      .setErrorHandler = input::SetErrorHandler,
+      .passCoreData = input::PassCoreData,
+      .refresh = input::RefreshD3D,
+  };
+  table[Module::Text] = {
+      .name = "text",
+      .construct = [](void*, void*, void*, void*) { text::Constructor(); },
+      .destruct = text::Destructor,
+      .setErrorHandler = text::SetErrorHandler,
+      .passCoreData = text::PassCoreData,
+      .refresh = text::RefreshD3D,
+  };
+  table.text.setTextFontWithCharacterSet = SetTextFontWithCharacterSet;
+  table.text.textHeight = TextHeight;
+  table.text.print = text::PrintAtCursor;
+  table.text.clearBehindInput = text::ClearBehindInput;
+  table[Module::Display] = {
+      .name = "display",
+      .destruct = display::Destructor,
+      .setErrorHandler = display::SetErrorHandler,
+      .refresh = display::RefreshD3D,
+      .handOver = display::HandOver,
+  };
+  table.display = {
+      .createDirect3D = display::CreateDirect3D,
+      .overrideWindow = OverrideHWND,
+      .setupDisplay = display::SetupDisplay,
+      .beginScene = display::BeginScene,
+      .endScene = display::EndScene,
+      .presentScreen = display::PresentScreen,
+      .clearScreen = display::ClearScreen,
+  };
+  table[Module::Draw2D] = {
+      .name = "2d",
+      .construct = [](void*, void*, void*, void*) { draw2d::Constructor(); },
+      .destruct = draw2d::Destructor,
+      .setErrorHandler = draw2d::SetErrorHandler,
+      .passCoreData = draw2d::PassCoreData,
+      .refresh = draw2d::RefreshD3D,
+  };
   table[Module::Vectors] = {
       .name = "vectors",
       .construct = [](void*, void*, void*, void*) { vectors::Constructor(); },

@@ -292,7 +292,9 @@ using core::Window;
 
 // ---- OpenDisplay --------------------------------------------------------------------------------
 
-int OpenDisplay(int mode, int width, int height, int depth, InstanceHandle instance, const char* title) {
+namespace {
+
+int OpenDisplaySteps(int mode, int width, int height, int depth, InstanceHandle instance, const char* title) {
   CoreData& core = *GetCoreData();
   core::WindowState& w = Window();
   const core::DisplayEntries& display = core::Modules().display;
@@ -359,8 +361,17 @@ int OpenDisplay(int mode, int width, int height, int depth, InstanceHandle insta
   w.ready = true;
   if (auto font = core::Modules().text.setTextFontWithCharacterSet) font("Fixedsys", 0);
   core::Settle();
-  pw::ArmInputScript();
   return 0;
+}
+
+}  // namespace
+
+int OpenDisplay(int mode, int width, int height, int depth, InstanceHandle instance, const char* title) {
+  int result = OpenDisplaySteps(mode, width, height, depth, instance, title);
+  // The input script's times count from here whether or not the display opened: a program
+  // whose display failed still has its window and may pump it.
+  if (pw::MainWindow() != nullptr) pw::ArmInputScript();
+  return result;
 }
 
 // ---- Pump ---------------------------------------------------------------------------------------

@@ -156,6 +156,8 @@ class Device : public Resource {
   // Finishes the draws collected so far. Locks, copies, clears and presents do it first, so
   // callers see every draw; draws of changed pixel states start when the change is made.
   void flushDraws();
+  // Draw calls accepted since the device was made (whether or not they covered any pixel).
+  std::uint64_t drawCallCount() const { return drawCalls_; }
 
  private:
   friend class Graphics;
@@ -217,6 +219,7 @@ class Device : public Resource {
   bool forceGeneral_ = false;
   bool secondCore_ = true;
   Statistics stats_;
+  std::uint64_t drawCalls_ = 0;
 };
 
 // A recorded set of states: apply() sets them on the device, capture() re-reads their current

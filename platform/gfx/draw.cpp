@@ -465,6 +465,7 @@ Result Device::drawVertices(PrimitiveType type, std::uint32_t primitiveCount, co
     if (needed > vertexCount) return Result::InvalidCall;
     for (std::uint64_t i = 0; i < needed; ++i) batch.indices[i] = static_cast<std::uint32_t>(i);
   }
+  ++drawCalls_;
   if (lost() || !renderTarget_) return Result::Ok;  // a lost device draws nothing, without failing
   if (state_.dirtyBits) {
     if (state_.dirtyBits & dirty::Pixel) {

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/window/cursor_file.h"
 #include "platform/window/window.h"
@@ -19,6 +21,9 @@ class Backend {
   // ---- Desktop --------------------------------------------------------------------------------
   virtual Size desktopSize() = 0;
   virtual Rect workArea() = 0;
+  virtual std::vector<DisplayMode> displayModes() = 0;
+  virtual int desktopBitsPerPixel() = 0;
+  virtual void inhibitScreenSaver() = 0;
 
   // ---- Window ---------------------------------------------------------------------------------
   virtual bool createWindow(const WindowSpec& spec) = 0;  // sizes already kept in range
@@ -32,6 +37,14 @@ class Backend {
   virtual bool hasFocus() = 0;
   virtual void takeFocus() = 0;
   virtual bool reparent(std::uint64_t hostId) = 0;
+  virtual void setPlacement(Placement placement) = 0;
+  virtual Placement placement() = 0;
+  virtual bool raise() = 0;
+  virtual bool lower() = 0;
+
+  // ---- Other top-level windows (the layer has already checked the main window's own title) ----
+  virtual bool otherWindowExists(const std::string& title) = 0;
+  virtual bool stackOtherWindow(const std::string& title, bool toFront) = 0;
 
   // ---- Events ---------------------------------------------------------------------------------
   // Posts a message for every platform event waiting (PostMessage of the layer).
@@ -44,6 +57,8 @@ class Backend {
   virtual void destroyCursor(void* cursor) = 0;
   virtual void setCursor(void* cursor) = 0;  // null: no pointer image
   virtual void showPointer(bool shown) = 0;
+  virtual bool warpPointer(Point screen) = 0;
+  virtual Point pointerPosition() = 0;
 
   // ---- Presentation ---------------------------------------------------------------------------
   virtual void present(const std::uint32_t* pixels, int width, int height, int pitchBytes) = 0;

@@ -5,37 +5,61 @@
 #include <cctype>
 #include <charconv>
 
+#include "platform/input/key_codes.h"
+
 namespace zarvo::platform::window {
 namespace {
 
 constexpr std::uint32_t kReleaseAfter = 50;         // a key or click is released 50 ms later
 constexpr std::uint32_t kLatest = 24u * 3600 * 1000;  // a script spans at most a day
 constexpr std::size_t kMaxMessages = 100000;
+constexpr std::uint32_t kMaxNotches = 1000;
+constexpr int kWheelNotch = 120;
+
+namespace in = platform::input;
 
 struct KeyName {
   const char* name;
-  std::uint32_t code;
+  std::uint32_t virtualKey;
+  int keyCode;  // the input layer's, left and right apart
 };
 
 // Named keys; single letters and digits are looked up by their character.
 constexpr KeyName kKeyNames[] = {
-    {"space", kVkSpace},      {"escape", kVkEscape},    {"esc", kVkEscape},       {"return", kVkReturn},
-    {"enter", kVkReturn},     {"tab", kVkTab},          {"backspace", kVkBack},   {"left", kVkLeft},
-    {"right", kVkRight},      {"up", kVkUp},            {"down", kVkDown},        {"shift", kVkShift},
-    {"lshift", kVkShift},     {"rshift", kVkShift},     {"ctrl", kVkControl},     {"lctrl", kVkControl},
-    {"rctrl", kVkControl},    {"control", kVkControl},  {"alt", kVkAlt},          {"lalt", kVkAlt},
-    {"ralt", kVkAlt},         {"home", kVkHome},        {"end", kVkEnd},          {"pageup", kVkPageUp},
-    {"pagedown", kVkPageDown}, {"insert", kVkInsert},   {"delete", kVkDelete},    {"pause", kVkPause},
-    {"capslock", kVkCapsLock}, {"f1", kVkF1},           {"f2", kVkF1 + 1},        {"f3", kVkF1 + 2},
-    {"f4", kVkF1 + 3},        {"f5", kVkF1 + 4},        {"f6", kVkF1 + 5},        {"f7", kVkF1 + 6},
-    {"f8", kVkF1 + 7},        {"f9", kVkF1 + 8},        {"f10", kVkF10},          {"f11", kVkF1 + 10},
-    {"f12", kVkF12},
+    {"space", kVkSpace, in::kKeySpace},          {"escape", kVkEscape, in::kKeyEscape},
+    {"esc", kVkEscape, in::kKeyEscape},          {"return", kVkReturn, in::kKeyReturn},
+    {"enter", kVkReturn, in::kKeyReturn},        {"tab", kVkTab, in::kKeyTab},
+    {"backspace", kVkBack, in::kKeyBack},        {"left", kVkLeft, in::kKeyLeft},
+    {"right", kVkRight, in::kKeyRight},          {"up", kVkUp, in::kKeyUp},
+    {"down", kVkDown, in::kKeyDown},             {"shift", kVkShift, in::kKeyLeftShift},
+    {"lshift", kVkShift, in::kKeyLeftShift},     {"rshift", kVkShift, in::kKeyRightShift},
+    {"ctrl", kVkControl, in::kKeyLeftControl},   {"lctrl", kVkControl, in::kKeyLeftControl},
+    {"rctrl", kVkControl, in::kKeyRightControl}, {"control", kVkControl, in::kKeyLeftControl},
+    {"alt", kVkAlt, in::kKeyLeftAlt},            {"lalt", kVkAlt, in::kKeyLeftAlt},
+    {"ralt", kVkAlt, in::kKeyRightAlt},          {"home", kVkHome, in::kKeyHome},
+    {"end", kVkEnd, in::kKeyEnd},                {"pageup", kVkPageUp, in::kKeyPageUp},
+    {"pagedown", kVkPageDown, in::kKeyPageDown}, {"insert", kVkInsert, in::kKeyInsert},
+    {"delete", kVkDelete, in::kKeyDelete},       {"pause", kVkPause, in::kKeyPause},
+    {"capslock", kVkCapsLock, in::kKeyCapsLock}, {"f1", kVkF1, in::kKeyF1},
+    {"f2", kVkF1 + 1, in::kKeyF2},               {"f3", kVkF1 + 2, in::kKeyF3},
+    {"f4", kVkF1 + 3, in::kKeyF4},               {"f5", kVkF1 + 4, in::kKeyF5},
+    {"f6", kVkF1 + 5, in::kKeyF6},               {"f7", kVkF1 + 6, in::kKeyF7},
+    {"f8", kVkF1 + 7, in::kKeyF8},               {"f9", kVkF1 + 8, in::kKeyF9},
+    {"f10", kVkF10, in::kKeyF10},                {"f11", kVkF1 + 10, in::kKeyF11},
+    {"f12", kVkF12, in::kKeyF12},
 };
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
          });
+}
+
+const KeyName* Named(std::string_view name) {
+  for (const KeyName& k : kKeyNames) {
+    if (EqualsIgnoringCase(name, k.name)) return &k;
+  }
+  return nullptr;
 }
 
 std::string_view Trim(std::string_view s) {
@@ -85,12 +109,23 @@ class Parser {
     if (verb == "text") return typed(time, arg, text);
     if (verb == "move") return move(time, arg, text);
     if (verb == "click") return click(time, arg, text);
+    if (verb == "wheel") return wheel(time, arg, text);
     return fail("unknown action", text);
   }
 
+  // The events in time order; each move also moves the mouse by the distance from the move
+  // before it (the first from 0;0).
   std::vector<ScriptedMessage> take() {
     std::stable_sort(messages_.begin(), messages_.end(),
                      [](const ScriptedMessage& a, const ScriptedMessage& b) { return a.due < b.due; });
+    int x = 0, y = 0;
+    for (ScriptedMessage& m : messages_) {
+      if (m.message.id != kMsgMouseMove) continue;
+      int toX = LowWord(m.message.lParam), toY = HighWord(m.message.lParam);
+      m.raw = RawInput{RawInput::Kind::Motion, toX - x, toY - y, 0, false};
+      x = toX;
+      y = toY;
+    }
     return std::move(messages_);
   }
 
@@ -100,20 +135,24 @@ class Parser {
     return false;
   }
 
-  bool add(std::uint32_t due, Message message) {
+  bool add(std::uint32_t due, Message message, std::optional<RawInput> raw = std::nullopt) {
     if (messages_.size() >= kMaxMessages) return fail("too many events", "");
-    messages_.push_back({due, std::move(message)});
+    messages_.push_back({due, std::move(message), raw});
     return true;
   }
 
   bool key(std::uint32_t time, std::string_view verb, std::string_view name, std::string_view text) {
     std::uint32_t code = KeyCodeByName(name);
     if (code == 0) return fail("unknown key name", text);
-    if (verb == "up") return add(time, KeyMessage(code, false));
-    if (!add(time, KeyMessage(code, true))) return false;
+    int keyCode = InputKeyCodeByName(name);
+    auto press = [&](std::uint32_t due, bool down) {
+      return add(due, KeyMessage(code, down), RawInput{RawInput::Kind::Key, 0, 0, keyCode, down});
+    };
+    if (verb == "up") return press(time, false);
+    if (!press(time, true)) return false;
     if (verb == "down") return true;
     if (std::uint32_t c = TypedCharacter(name); c != 0 && !add(time, {kMsgChar, c, 0, {}})) return false;
-    return add(time + kReleaseAfter, KeyMessage(code, false));
+    return press(time + kReleaseAfter, false);
   }
 
   bool typed(std::uint32_t time, std::string_view chars, std::string_view text) {
@@ -137,8 +176,20 @@ class Parser {
   bool click(std::uint32_t time, std::string_view button, std::string_view text) {
     if (button != "left" && button != "right") return fail("click= takes left or right", text);
     bool left = button == "left";
-    return add(time, {left ? kMsgLeftButtonDown : kMsgRightButtonDown, 0, 0, {}}) &&
-           add(time + kReleaseAfter, {left ? kMsgLeftButtonUp : kMsgRightButtonUp, 0, 0, {}});
+    auto raw = [left](bool down) { return RawInput{RawInput::Kind::Button, 0, 0, left ? 0 : 1, down}; };
+    return add(time, {left ? kMsgLeftButtonDown : kMsgRightButtonDown, 0, 0, {}}, raw(true)) &&
+           add(time + kReleaseAfter, {left ? kMsgLeftButtonUp : kMsgRightButtonUp, 0, 0, {}}, raw(false));
+  }
+
+  // Notches away from the user (positive) or toward (negative); no window message.
+  bool wheel(std::uint32_t time, std::string_view notches, std::string_view text) {
+    bool toward = !notches.empty() && notches.front() == '-';
+    std::uint32_t n = 0;
+    if (!ParseNumber(toward ? notches.substr(1) : notches, kMaxNotches, n)) {
+      return fail("wheel= needs a count of notches, -1000 to 1000", text);
+    }
+    int turn = static_cast<int>(n) * kWheelNotch * (toward ? -1 : 1);
+    return add(time, {}, RawInput{RawInput::Kind::Wheel, 0, turn, 0, false});
   }
 
   std::string* error_;
@@ -151,10 +202,14 @@ std::uint32_t KeyCodeByName(std::string_view name) {
   if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0]))) {
     return static_cast<std::uint32_t>(std::toupper(static_cast<unsigned char>(name[0])));
   }
-  for (const KeyName& k : kKeyNames) {
-    if (EqualsIgnoringCase(name, k.name)) return k.code;
-  }
-  return 0;
+  const KeyName* key = Named(name);
+  return key != nullptr ? key->virtualKey : 0;
+}
+
+int InputKeyCodeByName(std::string_view name) {
+  if (name.size() == 1) return in::KeyCodeOfCharacter(name[0]);
+  const KeyName* key = Named(name);
+  return key != nullptr ? key->keyCode : 0;
 }
 
 std::optional<std::vector<ScriptedMessage>> ParseInputScript(std::string_view script, std::string* error) {

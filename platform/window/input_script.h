@@ -1,6 +1,6 @@
 // The headless input script: comma-separated TIME:ACTION events that become window messages
-// at TIME milliseconds after the script is armed, so a program that waits for input can run
-// to its end without a person.
+// (and the raw input the input layer reads) at TIME milliseconds after the script is armed, so
+// a program that waits for input can run to its end without a person.
 #pragma once
 
 #include <cstdint>
@@ -14,8 +14,9 @@
 namespace zarvo::platform::window {
 
 struct ScriptedMessage {
-  std::uint32_t due = 0;  // milliseconds after arming
-  Message message;
+  std::uint32_t due = 0;        // milliseconds after arming
+  Message message;              // id 0: no message
+  std::optional<RawInput> raw;  // what the input layer feels at the same moment
 };
 
 // The messages a script stands for, in the order they fall due; nothing, with the reason in
@@ -25,5 +26,7 @@ std::optional<std::vector<ScriptedMessage>> ParseInputScript(std::string_view sc
 // The virtual-key code of a key name such as "space", "escape", "a", "left", "lshift"; 0 when
 // there is no such key.
 std::uint32_t KeyCodeByName(std::string_view name);
+// The input layer's key code of the same names (left and right keys apart); 0 when none.
+int InputKeyCodeByName(std::string_view name);
 
 }  // namespace zarvo::platform::window

@@ -42,11 +42,13 @@ struct Layer {
   std::vector<std::unique_ptr<Cursor>> cursors;
   Cursor* currentCursor = nullptr;
   int pointerCount = 0;
+  RawInputListener rawInputListener = nullptr;
   std::vector<ScriptedMessage> script;
   std::size_t scriptNext = 0;
   std::uint32_t scriptStart = 0;
   bool scriptArmed = false;
   bool scriptFromEnvironment = false;
+  bool screenSaverInhibited = false;
 };
 
 // Never destroyed: the window lives until the process ends, and nothing at exit may find its
@@ -61,13 +63,15 @@ std::string EnvironmentValue(const char* name) {
   return value != nullptr ? value : "";
 }
 
-// Posts every script message that has fallen due.
+// Posts every script message that has fallen due, and hands its raw input to the listener.
 void DeliverDueScript() {
   Layer& s = State();
   if (!s.scriptArmed) return;
   std::uint32_t elapsed = os::CurrentClock().milliseconds() - s.scriptStart;
   while (s.scriptNext < s.script.size() && s.script[s.scriptNext].due <= elapsed) {
-    PostMessage(s.script[s.scriptNext++].message);
+    const ScriptedMessage& event = s.script[s.scriptNext++];
+    if (event.raw) ReportRawInput(*event.raw);
+    if (event.message.id != 0) PostMessage(event.message);
   }
 }
 
@@ -138,12 +142,23 @@ void Shutdown() {
   s.scriptNext = 0;
   s.scriptArmed = false;
   s.scriptFromEnvironment = false;
+  s.screenSaverInhibited = false;
 }
 
 // ---- Desktop ------------------------------------------------------------------------------------
 
 Size DesktopSize() { return Start() ? State().backend->desktopSize() : Size{}; }
 Rect WorkArea() { return Start() ? State().backend->workArea() : Rect{}; }
+std::vector<DisplayMode> DisplayModes() { return Start() ? State().backend->displayModes() : std::vector<DisplayMode>{}; }
+int DesktopBitsPerPixel() { return Start() ? State().backend->desktopBitsPerPixel() : 32; }
+
+void InhibitScreenSaver() {
+  if (!Start()) return;
+  State().backend->inhibitScreenSaver();
+  State().screenSaverInhibited = true;
+}
+
+bool ScreenSaverInhibited() { return State().screenSaverInhibited; }
 
 // ---- Main window --------------------------------------------------------------------------------
 
@@ -209,6 +224,46 @@ void TakeFocus() {
 }
 
 bool Reparent(std::uint64_t hostId) { return State().window && State().backend->reparent(hostId); }
+
+void Minimize() {
+  if (State().window) State().backend->setPlacement(Placement::Minimized);
+}
+
+void Maximize() {
+  if (State().window) State().backend->setPlacement(Placement::Maximized);
+}
+
+void Restore() {
+  if (State().window) State().backend->setPlacement(Placement::Normal);
+}
+
+Placement CurrentPlacement() { return State().window ? State().backend->placement() : Placement::Normal; }
+
+bool Raise() { return State().window && State().backend->raise(); }
+bool Lower() { return State().window && State().backend->lower(); }
+
+// ---- Top-level windows by title -----------------------------------------------------------------
+
+namespace {
+
+bool IsOwnTitle(std::string_view title) { return State().window && State().window->title == title; }
+
+}  // namespace
+
+bool WindowWithTitleExists(std::string_view title) {
+  if (IsOwnTitle(title)) return true;
+  return Start() && State().backend->otherWindowExists(std::string(title));
+}
+
+bool RaiseWindowWithTitle(std::string_view title) {
+  if (IsOwnTitle(title)) return Raise();
+  return Start() && State().backend->stackOtherWindow(std::string(title), true);
+}
+
+bool LowerWindowWithTitle(std::string_view title) {
+  if (IsOwnTitle(title)) return Lower();
+  return Start() && State().backend->stackOtherWindow(std::string(title), false);
+}
 
 // ---- Messages -----------------------------------------------------------------------------------
 
@@ -333,6 +388,18 @@ int ShowPointer(bool show) {
   s.pointerCount += show ? 1 : -1;
   if (s.backend) s.backend->showPointer(s.pointerCount >= 0);
   return s.pointerCount;
+}
+
+bool WarpPointer(Point screen) { return State().window && State().backend->warpPointer(screen); }
+
+Point PointerPosition() { return State().backend ? State().backend->pointerPosition() : Point{}; }
+
+// ---- Raw input ----------------------------------------------------------------------------------
+
+void SetRawInputListener(RawInputListener listener) { State().rawInputListener = listener; }
+
+void ReportRawInput(const RawInput& input) {
+  if (RawInputListener listener = State().rawInputListener) listener(input);
 }
 
 // ---- Presentation -------------------------------------------------------------------------------

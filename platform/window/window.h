@@ -79,6 +79,9 @@ struct Rect {
 struct Size {
   int width = 0, height = 0;
 };
+struct Point {
+  int x = 0, y = 0;
+};
 
 // Frame kinds of the main window.
 enum class Frame {
@@ -117,6 +120,21 @@ void Shutdown();
 Size DesktopSize();
 Rect WorkArea();  // the desktop less panels and docks
 
+// A mode the screen can be switched to.
+struct DisplayMode {
+  int width = 0, height = 0;
+  int refreshRate = 0;    // Hz; 0 when the platform does not say
+  int bitsPerPixel = 0;   // 32 for 24-bit colour in 32-bit pixels, 16, ...
+};
+// The screen's modes as the platform lists them (empty headless: there is no screen to switch).
+std::vector<DisplayMode> DisplayModes();
+int DesktopBitsPerPixel();  // of the desktop's current mode (32 headless)
+
+// Keeps the screen saver from starting while this process runs; the user's own setting is not
+// touched and the inhibition ends with the process.
+void InhibitScreenSaver();
+bool ScreenSaverInhibited();
+
 // ---- Main window ------------------------------------------------------------------------------
 // Creates the one main window (hidden; Show shows it). Sizes are kept within 1..16384.
 Window* CreateMainWindow(const WindowSpec& spec);
@@ -133,6 +151,25 @@ void SetFrame(Frame frame);
 void SetFullScreen(bool fullScreen);
 bool HasFocus();
 void TakeFocus();
+
+enum class Placement { Normal, Minimized, Maximized };
+void Minimize();
+void Maximize();
+void Restore();                        // back to the normal size and place
+Placement CurrentPlacement();
+// Stacking of the main window: Raise makes it the focused window on top, Lower puts it under
+// every other window without moving or sizing it. False where the platform cannot.
+bool Raise();
+bool Lower();
+
+// ---- Top-level windows by title -----------------------------------------------------------------
+// Whether a top-level window with exactly this title exists, and raising or lowering it. Where
+// the platform lets a program see other programs' windows (X11) they are searched; elsewhere
+// (Wayland, headless) only the main window itself can be found, and any other title gives
+// false with no effect.
+bool WindowWithTitleExists(std::string_view title);
+bool RaiseWindowWithTitle(std::string_view title);
+bool LowerWindowWithTitle(std::string_view title);
 // Makes the window a child of the host window with this id; false where the platform cannot
 // (the caller keeps the id all the same).
 bool Reparent(std::uint64_t hostId);
@@ -167,6 +204,26 @@ Cursor* CurrentCursor();
 // Moves the pointer display count by one (the pointer shows while the count is 0 or more);
 // returns the new count.
 int ShowPointer(bool show);
+// Moves the pointer to a desktop position; false where the platform does not let programs
+// move it (Wayland) or before the window exists.
+bool WarpPointer(Point screen);
+// Where the pointer is on the desktop.
+Point PointerPosition();
+
+// ---- Raw input --------------------------------------------------------------------------------
+// Device input beside the messages, for the input layer: relative pointer motion and wheel
+// turns as the platform reports them, and, from the input script, keys (by the input layer's
+// key codes) and buttons (0 left, 1 right). Handed at once to the one listener; never queued.
+struct RawInput {
+  enum class Kind { Motion, Wheel, Key, Button };
+  Kind kind = Kind::Motion;
+  int dx = 0, dy = 0;  // Motion: counts; Wheel: dy is the turn, 120 a notch, positive away from the user
+  int code = 0;        // Key: key code; Button: button number
+  bool down = false;   // Key, Button
+};
+using RawInputListener = void (*)(const RawInput& input);
+void SetRawInputListener(RawInputListener listener);  // null: raw input is dropped
+void ReportRawInput(const RawInput& input);           // backends and the input script
 
 // ---- Presentation -----------------------------------------------------------------------------
 // The main window's client area as the graphics device's present target.

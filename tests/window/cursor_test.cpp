@@ -7,7 +7,7 @@
 
 #include "platform/window/cursor_file.h"
 #include "tests/support/temp_folder.h"
-#include "tests/window/window_fixture.h"
+#include "tests/support/window_fixture.h"
 
 namespace zarvo {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <climits>
 
-#include "tests/window/window_fixture.h"
+#include "tests/support/window_fixture.h"
 
 namespace zarvo {
 namespace {

@@ -62,6 +62,45 @@ TEST(InputScript, KeyNames) {
   EXPECT_EQ(KeyCodeByName("?"), 0u);
 }
 
+// What the input layer feels with each message: keys by key code, buttons, relative motion
+// from one move to the next in time order, wheel turns of 120 a notch without a message.
+TEST(InputScript, RawInputBesideTheMessages) {
+  auto describe = [](const std::vector<ScriptedMessage>& messages) {
+    std::string out;
+    for (const auto& m : messages) {
+      if (!m.raw) continue;
+      const RawInput& r = *m.raw;
+      out += std::to_string(m.due) + ":" + std::to_string(static_cast<int>(r.kind)) + "/" + std::to_string(r.dx) +
+             "," + std::to_string(r.dy) + "/" + std::to_string(r.code) + (r.down ? "d" : "u") + " ";
+    }
+    return out;
+  };
+  struct Case {
+    const char* script;
+    const char* raw;
+  } cases[] = {
+      // Kinds: 0 motion, 1 wheel, 2 key, 3 button.
+      {"1:key=a", "1:2/0,0/30d 51:2/0,0/30u "},
+      {"1:down=rshift,2:up=rctrl,3:down=ralt", "1:2/0,0/54d 2:2/0,0/157u 3:2/0,0/184d "},
+      {"1:key=Return,2:down=up,3:down=0", "1:2/0,0/28d 2:2/0,0/200d 3:2/0,0/11d 51:2/0,0/28u "},
+      {"1:click=right", "1:3/0,0/1d 51:3/0,0/1u "},
+      {"20:move=5;7,10:move=100;50", "10:0/100,50/0u 20:0/-95,-43/0u "},
+      {"1:wheel=2,2:wheel=-1,3:wheel=0", "1:1/0,240/0u 2:1/0,-120/0u 3:1/0,0/0u "},
+      {"1:text=ab", ""},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    auto parsed = ParseInputScript(c.script, &error);
+    ASSERT_TRUE(parsed.has_value()) << c.script << ": " << error;
+    EXPECT_EQ(describe(*parsed), c.raw) << c.script;
+  }
+  for (const char* script : {"1:wheel=", "1:wheel=-", "1:wheel=1001", "1:wheel=--1", "1:wheel=up"}) {
+    std::string error;
+    EXPECT_FALSE(ParseInputScript(script, &error).has_value()) << script;
+  }
+  EXPECT_EQ(Describe(*ParseInputScript("1:wheel=1", nullptr)), "1:0/0/0 ");  // no message
+}
+
 TEST(InputScript, AMalformedEnvironmentScriptIsIgnored) {
   ::testing::internal::CaptureStderr();
   EXPECT_FALSE(SetInputScript("10:key=a,oops"));

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/result_string.h"
-#include "tests/window/window_fixture.h"
+#include "tests/support/window_fixture.h"
 
 namespace zarvo {
 namespace {
@@ -14,6 +14,8 @@ using testing::CallsOf;
 class OpenDisplayTest : public testing::WindowTest {};
 
 TEST_F(OpenDisplayTest, WithoutADisplayModuleItFailsAtTheDisplayObjectAndWaitsReturnAtOnce) {
+  core::Modules().display = {};
+  core::Modules()[core::Module::Display] = {};
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(OpenDisplay(1, 640, 480, 32, nullptr, ""), 1);
   std::string err = ::testing::internal::GetCapturedStderr();
@@ -173,6 +175,9 @@ TEST_F(OpenDisplayTest, CursorsFallBackToTheSystemOnesAndSetCursorSelects) {
 }
 
 TEST_F(OpenDisplayTest, RunApplicationEndsNonZeroWithoutADisplayAndStillRunsTheProgram) {
+  // A real window is asked for where SDL has no video driver to open it with.
+  setenv("ZARVO_VIDEO", "sdl", 1);
+  setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
   static bool ran;
   ran = false;
   ::testing::internal::CaptureStderr();
@@ -181,6 +186,8 @@ TEST_F(OpenDisplayTest, RunApplicationEndsNonZeroWithoutADisplayAndStillRunsTheP
     ran = true;
   });
   ::testing::internal::GetCapturedStderr();
+  unsetenv("SDL_VIDEODRIVER");
+  setenv("ZARVO_VIDEO", "headless", 1);
   EXPECT_TRUE(ran);
   EXPECT_NE(code, 0);
 }

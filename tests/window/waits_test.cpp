@@ -5,7 +5,7 @@
 #include <regex>
 
 #include "core/result_string.h"
-#include "tests/window/window_fixture.h"
+#include "tests/support/window_fixture.h"
 
 namespace zarvo {
 namespace {

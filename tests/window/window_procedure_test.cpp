@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "core/result_string.h"
-#include "tests/window/window_fixture.h"
+#include "tests/support/window_fixture.h"
 
 namespace zarvo {
 namespace {

@@ -1,6 +1,7 @@
 // The headless backend: an in-memory window. Its desktop, work area and frame borders are
 // settings tests may change; it has no events of its own (tests and the input script post
-// them), shows frames by keeping the last one, and makes cursors as plain records.
+// them), shows frames by keeping the last one, makes cursors as plain records and keeps the
+// pointer where it was last moved.
 #include <cstring>
 
 #include "platform/window/backend.h"
@@ -32,6 +33,9 @@ class Headless final : public Backend {
 
   Size desktopSize() override { return Config().desktop; }
   Rect workArea() override { return Config().workArea; }
+  std::vector<DisplayMode> displayModes() override { return {}; }  // no screen to switch
+  int desktopBitsPerPixel() override { return 32; }
+  void inhibitScreenSaver() override {}  // no screen saver to keep away
 
   bool createWindow(const WindowSpec& spec) override {
     outer_ = {spec.x, spec.y, spec.width, spec.height};
@@ -52,6 +56,19 @@ class Headless final : public Backend {
   bool hasFocus() override { return focused_; }
   void takeFocus() override { focused_ = true; }
   bool reparent(std::uint64_t) override { return false; }  // there is no host to enter
+  void setPlacement(Placement placement) override { placement_ = placement; }
+  Placement placement() override { return placement_; }
+  bool raise() override {
+    focused_ = true;
+    return true;
+  }
+  bool lower() override {
+    focused_ = false;
+    return true;
+  }
+  // No other program's window is visible from here.
+  bool otherWindowExists(const std::string&) override { return false; }
+  bool stackOtherWindow(const std::string&, bool) override { return false; }
 
   void collectEvents() override {
     if (Config().pollHook) Config().pollHook();
@@ -62,6 +79,11 @@ class Headless final : public Backend {
   void destroyCursor(void* cursor) override { delete static_cast<HeadlessCursor*>(cursor); }
   void setCursor(void*) override {}
   void showPointer(bool) override {}
+  bool warpPointer(Point screen) override {
+    pointer_ = screen;
+    return true;
+  }
+  Point pointerPosition() override { return pointer_; }
 
   void present(const std::uint32_t* pixels, int width, int height, int pitchBytes) override {
     HeadlessFrame& frame = Config().lastFrame;
@@ -83,6 +105,8 @@ class Headless final : public Backend {
   Frame frame_ = Frame::Overlapped;
   bool fullScreen_ = false;
   bool focused_ = false;
+  Point pointer_;
+  Placement placement_ = Placement::Normal;
 };
 
 }  // namespace

@@ -81,7 +81,19 @@ std::vector<Message> ButtonMessages(const SDL_MouseButtonEvent& b) {
   return {};
 }
 
+constexpr int kWheelNotch = 120;
+
 }  // namespace
+
+int WatchRawInput(void*, SDL_Event* event) {
+  if (event->type == SDL_MOUSEMOTION) {
+    ReportRawInput({RawInput::Kind::Motion, event->motion.xrel, event->motion.yrel, 0, false});
+  } else if (event->type == SDL_MOUSEWHEEL) {
+    int notches = event->wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event->wheel.y : event->wheel.y;
+    ReportRawInput({RawInput::Kind::Wheel, 0, notches * kWheelNotch, 0, false});
+  }
+  return 1;  // the event stays in the queue
+}
 
 std::uint32_t VirtualKeyOf(std::int32_t sdlKey) {
   if (sdlKey >= SDLK_a && sdlKey <= SDLK_z) return static_cast<std::uint32_t>(sdlKey - SDLK_a + 'A');

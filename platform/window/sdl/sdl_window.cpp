@@ -39,8 +39,10 @@ class Sdl final : public Backend {
   Sdl() {
     SetDialogBackend(ShowDialog);
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);  // title-property changes on X11
+    SDL_AddEventWatch(sdl::WatchRawInput, nullptr);
   }
   ~Sdl() override {
+    SDL_DelEventWatch(sdl::WatchRawInput, nullptr);
     SetDialogBackend(nullptr);
     g_dialogOwner = nullptr;
     if (blank_ != nullptr) SDL_FreeCursor(blank_);
@@ -62,6 +64,22 @@ class Sdl final : public Backend {
     }
     return {r.x, r.y, r.w, r.h};
   }
+  std::vector<DisplayMode> displayModes() override {
+    std::vector<DisplayMode> modes;
+    const int count = SDL_GetNumDisplayModes(0);
+    for (int i = 0; i < count; ++i) {
+      SDL_DisplayMode m;
+      if (SDL_GetDisplayMode(0, i, &m) == 0) modes.push_back({m.w, m.h, m.refresh_rate, BitsOf(m.format)});
+    }
+    return modes;
+  }
+  int desktopBitsPerPixel() override {
+    SDL_DisplayMode mode;
+    return SDL_GetDesktopDisplayMode(0, &mode) == 0 ? BitsOf(mode.format) : 32;
+  }
+  // SDL holds the screen saver off for this process only (through the session's inhibit
+  // interface or the X server's suspend request), and lets it go when the process ends.
+  void inhibitScreenSaver() override { SDL_DisableScreenSaver(); }
 
   // ---- Window -----------------------------------------------------------------------------------
   // The frame's size is known only once the window manager has mapped the window, so a new
@@ -115,6 +133,28 @@ class Sdl final : public Backend {
   bool hasFocus() override { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0; }
   void takeFocus() override { SDL_RaiseWindow(window_); }
   bool reparent(std::uint64_t hostId) override { return x11::Reparent(window_, hostId); }
+  void setPlacement(Placement placement) override {
+    switch (placement) {
+      case Placement::Minimized: SDL_MinimizeWindow(window_); break;
+      case Placement::Maximized: SDL_MaximizeWindow(window_); break;
+      case Placement::Normal: SDL_RestoreWindow(window_); break;
+    }
+  }
+  Placement placement() override {
+    const Uint32 flags = SDL_GetWindowFlags(window_);
+    if (flags & SDL_WINDOW_MINIMIZED) return Placement::Minimized;
+    if (flags & SDL_WINDOW_MAXIMIZED) return Placement::Maximized;
+    return Placement::Normal;
+  }
+  bool raise() override {
+    SDL_RaiseWindow(window_);
+    return true;
+  }
+  bool lower() override { return x11::Lower(window_); }
+  bool otherWindowExists(const std::string& title) override { return x11::WindowWithTitleExists(window_, title); }
+  bool stackOtherWindow(const std::string& title, bool toFront) override {
+    return x11::StackWindowWithTitle(window_, title, toFront);
+  }
 
   // ---- Events -----------------------------------------------------------------------------------
   void collectEvents() override {
@@ -147,6 +187,12 @@ class Sdl final : public Backend {
     if (cursor != nullptr) SDL_SetCursor(static_cast<SDL_Cursor*>(cursor));
   }
   void showPointer(bool shown) override { SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE); }
+  bool warpPointer(Point screen) override { return SDL_WarpMouseGlobal(screen.x, screen.y) == 0; }
+  Point pointerPosition() override {
+    Point at;
+    SDL_GetGlobalMouseState(&at.x, &at.y);
+    return at;
+  }
 
   // ---- Presentation -----------------------------------------------------------------------------
   void present(const std::uint32_t* pixels, int width, int height, int pitchBytes) override {
@@ -168,6 +214,9 @@ class Sdl final : public Backend {
   struct Borders {
     int top = 0, left = 0, bottom = 0, right = 0;
   };
+
+  // Bits a pixel of the format takes in memory (24-bit colour in 32-bit pixels counts 32).
+  static int BitsOf(Uint32 format) { return SDL_BYTESPERPIXEL(format) * 8; }
 
   static Uint32 FrameFlags(Frame frame) {
     switch (frame) {

@@ -5,6 +5,8 @@
 #include <X11/Xatom.h>
 #include <dlfcn.h>
 
+#include <vector>
+
 namespace zarvo::platform::window::x11 {
 namespace {
 
@@ -17,6 +19,11 @@ struct Xlib {
   decltype(&::XGetWindowAttributes) getWindowAttributes = nullptr;
   decltype(&::XSetErrorHandler) setErrorHandler = nullptr;
   decltype(&::XSync) sync = nullptr;
+  decltype(&::XDefaultRootWindow) defaultRootWindow = nullptr;
+  decltype(&::XQueryTree) queryTree = nullptr;
+  decltype(&::XRaiseWindow) raiseWindow = nullptr;
+  decltype(&::XLowerWindow) lowerWindow = nullptr;
+  decltype(&::XSendEvent) sendEvent = nullptr;
   bool loaded = false;
 };
 
@@ -33,8 +40,14 @@ const Xlib& Functions() {
     x.getWindowAttributes = reinterpret_cast<decltype(x.getWindowAttributes)>(dlsym(lib, "XGetWindowAttributes"));
     x.setErrorHandler = reinterpret_cast<decltype(x.setErrorHandler)>(dlsym(lib, "XSetErrorHandler"));
     x.sync = reinterpret_cast<decltype(x.sync)>(dlsym(lib, "XSync"));
+    x.defaultRootWindow = reinterpret_cast<decltype(x.defaultRootWindow)>(dlsym(lib, "XDefaultRootWindow"));
+    x.queryTree = reinterpret_cast<decltype(x.queryTree)>(dlsym(lib, "XQueryTree"));
+    x.raiseWindow = reinterpret_cast<decltype(x.raiseWindow)>(dlsym(lib, "XRaiseWindow"));
+    x.lowerWindow = reinterpret_cast<decltype(x.lowerWindow)>(dlsym(lib, "XLowerWindow"));
+    x.sendEvent = reinterpret_cast<decltype(x.sendEvent)>(dlsym(lib, "XSendEvent"));
     x.loaded = x.internAtom && x.getWindowProperty && x.free && x.reparentWindow && x.getWindowAttributes &&
-               x.setErrorHandler && x.sync;
+               x.setErrorHandler && x.sync && x.defaultRootWindow && x.queryTree && x.raiseWindow &&
+               x.lowerWindow && x.sendEvent;
     return x;
   }();
   return xlib;
@@ -65,6 +78,98 @@ std::optional<std::string> ReadText(Display* display, ::Window w, Atom property)
 
 int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
 
+// Runs `work` with X errors ignored (windows may vanish while they are looked at), then waits
+// until the server has done everything asked.
+template <class Work>
+auto IgnoringErrors(Display* display, Work work) {
+  const Xlib& x = Functions();
+  auto previous = x.setErrorHandler(IgnoreErrors);
+  auto result = work();
+  x.sync(display, False);
+  x.setErrorHandler(previous);
+  return result;
+}
+
+std::optional<std::string> TitleOf(Display* display, ::Window w) {
+  Atom netName = Functions().internAtom(display, "_NET_WM_NAME", False);
+  if (auto title = ReadText(display, w, netName)) return title;
+  return ReadText(display, w, XA_WM_NAME);
+}
+
+std::vector<::Window> Children(Display* display, ::Window w, ::Window* parent = nullptr) {
+  const Xlib& x = Functions();
+  ::Window root = 0, up = 0;
+  ::Window* list = nullptr;
+  unsigned int count = 0;
+  std::vector<::Window> children;
+  if (x.queryTree(display, w, &root, &up, &list, &count) != 0 && list != nullptr) children.assign(list, list + count);
+  if (list != nullptr) x.free(list);
+  if (parent != nullptr) *parent = up;
+  return children;
+}
+
+// The windows the window manager lists as managed (EWMH), or else the root's children and
+// their children (a reparenting window manager keeps each program's window inside a frame).
+std::vector<::Window> TopLevelCandidates(Display* display) {
+  const Xlib& x = Functions();
+  ::Window root = x.defaultRootWindow(display);
+  Atom clientList = x.internAtom(display, "_NET_CLIENT_LIST", True);
+  if (clientList != None) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    if (x.getWindowProperty(display, root, clientList, 0, 65536, False, XA_WINDOW, &type, &format, &count, &remaining,
+                            &data) == Success &&
+        data != nullptr) {
+      std::vector<::Window> managed;
+      if (format == 32) {
+        const auto* ids = reinterpret_cast<const unsigned long*>(data);  // format 32 comes as longs
+        managed.assign(ids, ids + count);
+      }
+      x.free(data);
+      if (!managed.empty()) return managed;
+    }
+  }
+  std::vector<::Window> candidates;
+  for (::Window child : Children(display, root)) {
+    candidates.push_back(child);
+    for (::Window grandchild : Children(display, child)) candidates.push_back(grandchild);
+  }
+  return candidates;
+}
+
+std::optional<::Window> FindByTitle(Display* display, const std::string& title) {
+  for (::Window w : TopLevelCandidates(display)) {
+    if (TitleOf(display, w) == title) return w;
+  }
+  return std::nullopt;
+}
+
+// The child of the root that holds `w`: the window manager's frame around it, or itself.
+::Window FrameOf(Display* display, ::Window w) {
+  const ::Window root = Functions().defaultRootWindow(display);
+  for (int depth = 0; depth < 16; ++depth) {
+    ::Window parent = 0;
+    Children(display, w, &parent);
+    if (parent == 0 || parent == root) return w;
+    w = parent;
+  }
+  return w;
+}
+
+// Asks the window manager to activate `w`, as a pager does.
+void RequestActivation(Display* display, ::Window w) {
+  const Xlib& x = Functions();
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = w;
+  event.xclient.message_type = x.internAtom(display, "_NET_ACTIVE_WINDOW", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = 2;  // the request comes from a pager-like tool
+  x.sendEvent(display, x.defaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+}
+
 }  // namespace
 
 bool Available(SDL_Window* window) {
@@ -94,13 +199,47 @@ bool Reparent(SDL_Window* window, std::uint64_t host) {
   const Xlib& x = Functions();
   Display* display = info.info.x11.display;
   // A host id that names no window would raise an X error, which by default ends the process.
-  auto previous = x.setErrorHandler(IgnoreErrors);
-  XWindowAttributes attributes;
-  bool exists = x.getWindowAttributes(display, static_cast<::Window>(host), &attributes) != 0;
-  if (exists) x.reparentWindow(display, info.info.x11.window, static_cast<::Window>(host), 0, 0);
-  x.sync(display, False);
-  x.setErrorHandler(previous);
-  return exists;
+  return IgnoringErrors(display, [&] {
+    XWindowAttributes attributes;
+    bool exists = x.getWindowAttributes(display, static_cast<::Window>(host), &attributes) != 0;
+    if (exists) x.reparentWindow(display, info.info.x11.window, static_cast<::Window>(host), 0, 0);
+    return exists;
+  });
+}
+
+bool WindowWithTitleExists(SDL_Window* window, const std::string& title) {
+  SDL_SysWMinfo info;
+  if (!Functions().loaded || !Info(window, info)) return false;
+  Display* display = info.info.x11.display;
+  return IgnoringErrors(display, [&] { return FindByTitle(display, title).has_value(); });
+}
+
+bool StackWindowWithTitle(SDL_Window* window, const std::string& title, bool toFront) {
+  SDL_SysWMinfo info;
+  if (!Functions().loaded || !Info(window, info)) return false;
+  const Xlib& x = Functions();
+  Display* display = info.info.x11.display;
+  return IgnoringErrors(display, [&] {
+    std::optional<::Window> found = FindByTitle(display, title);
+    if (!found) return false;
+    if (toFront) {
+      x.raiseWindow(display, FrameOf(display, *found));
+      RequestActivation(display, *found);
+    } else {
+      x.lowerWindow(display, FrameOf(display, *found));
+    }
+    return true;
+  });
+}
+
+bool Lower(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  if (!Functions().loaded || !Info(window, info)) return false;
+  Display* display = info.info.x11.display;
+  return IgnoringErrors(display, [&] {
+    Functions().lowerWindow(display, FrameOf(display, info.info.x11.window));
+    return true;
+  });
 }
 
 }  // namespace zarvo::platform::window::x11

@@ -20,4 +20,13 @@ std::optional<std::string> TitleChange(SDL_Window* window, const SDL_Event& even
 // Makes `window` a child of the X window `host` at (0, 0); false when the host does not exist.
 bool Reparent(SDL_Window* window, std::uint64_t host);
 
+// Top-level windows of the display `window` lives on, found by their exact title (the managed
+// windows the window manager lists, or else the root's children and grandchildren).
+bool WindowWithTitleExists(SDL_Window* window, const std::string& title);
+// Raises (and asks the window manager to activate) or lowers the window with that title;
+// false when there is none.
+bool StackWindowWithTitle(SDL_Window* window, const std::string& title, bool toFront);
+// Lowers `window` itself under every other window.
+bool Lower(SDL_Window* window);
+
 }  // namespace zarvo::platform::window::x11

@@ -1,4 +1,4 @@
-#include "tests/window/window_fixture.h"
+#include "tests/support/window_fixture.h"
 
 #include <cstdlib>
 

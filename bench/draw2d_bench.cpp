@@ -1,0 +1,84 @@
+// 2D commands on the headless 640 x 480 display: dots with and without the program's pixel
+// lock, lines, and start-up from the first engine call to the first frame presented (the
+// 100 ms settle of OpenDisplay included).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+
+#include "core/modules.h"
+#include "platform/window/window.h"
+#include "zarvo.h"
+
+namespace {
+
+std::int32_t g_errorSlot = 0;
+
+// Brings up a fresh headless engine on the system clock.
+bool OpenHeadless() {
+  setenv("ZARVO_VIDEO", "headless", 1);
+  unsetenv("ZARVO_INPUT");
+  zarvo::core::DestructModules();
+  zarvo::InitCoreData();
+  zarvo::SetCoreErrorHandler(&g_errorSlot);
+  return zarvo::OpenDisplay(1, 640, 480, 32, nullptr, "") == 0;
+}
+
+// Dots in a 256 x 256 block, one pixel after another.
+void DrawDots(benchmark::State& state) {
+  int i = 0;
+  for (auto _ : state) {
+    zarvo::Dot(i & 255, (i >> 8) & 255, 0xFF000000u | static_cast<std::uint32_t>(i));
+    ++i;
+  }
+  state.counters["dots_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_DotLockedPerDot(benchmark::State& state) {
+  if (!OpenHeadless()) return state.SkipWithError("no display");
+  DrawDots(state);
+}
+BENCHMARK(BM_DotLockedPerDot);
+
+void BM_DotInsideLockPixels(benchmark::State& state) {
+  if (!OpenHeadless()) return state.SkipWithError("no display");
+  zarvo::LockPixels();
+  DrawDots(state);
+  zarvo::UnlockPixels();
+}
+BENCHMARK(BM_DotInsideLockPixels);
+
+// Lines across the display: horizontal (640 pixels) and diagonal (480 pixels).
+void BM_Line(benchmark::State& state) {
+  if (!OpenHeadless()) return state.SkipWithError("no display");
+  const bool diagonal = state.range(0) != 0;
+  zarvo::Ink(0xFF800080u, 0);
+  for (auto _ : state) {
+    if (diagonal) {
+      zarvo::Line(0, 0, 480, 480);
+    } else {
+      zarvo::Line(0, 240, 640, 240);
+    }
+  }
+  const double pixels = diagonal ? 480 : 640;
+  state.counters["lines_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["pixels_per_s"] =
+      benchmark::Counter(pixels * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Line)->Arg(0)->Arg(1);
+
+// What the program's start-up does up to its first picture: the record, OpenDisplay (window,
+// device, modules, the 100 ms settle) and the first frame presented after it.
+void BM_StartUpToFirstPresentedFrame(benchmark::State& state) {
+  namespace pw = zarvo::platform::window;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    if (!OpenHeadless()) return state.SkipWithError("no display");
+    const int shown = pw::HeadlessLastFrame().presentCount;
+    while (pw::HeadlessLastFrame().presentCount == shown) zarvo::Refresh();
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+}
+BENCHMARK(BM_StartUpToFirstPresentedFrame)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+}  // namespace
