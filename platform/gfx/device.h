@@ -143,7 +143,7 @@ class Device : public Resource {
                                 const void* vertices, std::uint32_t stride);
   // Quads of four pre-transformed vertices (top-left, top-right, bottom-left, bottom-right, each
   // a two-triangle strip), drawn in order with the same result as one drawPrimitiveUp of a
-  // strip per quad; axis-aligned quads of one colour take a straight path (quad_batch.cpp).
+  // strip per quad, but collected thousands to a call (quad_batch.cpp).
   Result drawQuads(const void* vertices, std::uint32_t quadCount, std::uint32_t stride);
 
   // ==== Test and tuning switches ===================================================================

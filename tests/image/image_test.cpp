@@ -278,12 +278,12 @@ TEST_F(ImageTest, DeletingTellsTheTextureReferenceHookAndSpritesKeepDrawing) {
   EXPECT_EQ(g_cleared, texture);
   image::SetTextureReferenceHook(nullptr);
   Refresh();  // the sprite's image is gone: it draws without a texture, never with a freed one
-  EXPECT_EQ(framePixel(103, 103), 0xFFFFFFu);
+  EXPECT_EQ(presented().at(103, 103), 0xFFFFFFu);
 
   const std::string blue = picture("blue.bmp", 8, 8, [](int, int) { return 0xFF0000FFu; });
   LoadImage(blue.c_str(), 1, 1);
   Refresh();
-  EXPECT_EQ(framePixel(103, 103), 0x0000FFu);
+  EXPECT_EQ(presented().at(103, 103), 0x0000FFu);
 }
 
 TEST_F(ImageTest, BadFilesReport506AndLeaveTheNumberEmpty) {
@@ -326,9 +326,9 @@ TEST_F(ImageTest, PastingDrawsThePictureAtItsPosition) {
   LoadImage(file.c_str(), 1, 1);
   Cls(0xFF000000u);
   PasteImage(1, 20, 30);
-  EXPECT_EQ(surfacePixel(20, 30) & 0xFFFFFF, 0x00FF00u);
-  EXPECT_EQ(surfacePixel(23, 33) & 0xFFFFFF, 0xFF0000u);
-  EXPECT_EQ(surfacePixel(24, 34) & 0xFFFFFF, 0u);
+  EXPECT_EQ(snapshot().at(20, 30), 0x00FF00u);
+  EXPECT_EQ(snapshot().at(23, 33), 0xFF0000u);
+  EXPECT_EQ(snapshot().at(24, 34), 0u);
 }
 
 class SixteenBitImageTest : public testing::DisplayTest {};

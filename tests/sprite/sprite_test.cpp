@@ -57,11 +57,11 @@ TEST_F(SpriteTest, CornersSitHalfAPixelUpAndLeftOfTheWholePixels) {
   EXPECT_EQ(SpriteX(1), 10);
   // Drawn: exactly the 32 x 32 pixels from (10, 20).
   Refresh();
-  EXPECT_EQ(framePixel(10, 20), 0xFF0000u);
-  EXPECT_EQ(framePixel(41, 51), 0xFF0000u);
-  EXPECT_NE(framePixel(42, 51), 0xFF0000u);
-  EXPECT_NE(framePixel(41, 52), 0xFF0000u);
-  EXPECT_NE(framePixel(9, 20), 0xFF0000u);
+  EXPECT_EQ(presented().at(10, 20), 0xFF0000u);
+  EXPECT_EQ(presented().at(41, 51), 0xFF0000u);
+  EXPECT_NE(presented().at(42, 51), 0xFF0000u);
+  EXPECT_NE(presented().at(41, 52), 0xFF0000u);
+  EXPECT_NE(presented().at(9, 20), 0xFF0000u);
 }
 
 TEST_F(SpriteTest, RotationTurnsTheCornersAboutTheHotSpot) {
@@ -173,17 +173,17 @@ TEST_F(SpriteTest, PriorityOrdersDrawingAndCreationOrderBreaksTies) {
   Sprite(2, 50, 50, 2);
   SetSpritePriority(1, 1000000);  // drawn last, at no extra cost for the large number
   Refresh();
-  EXPECT_EQ(framePixel(52, 52), 0xFF0000u);
+  EXPECT_EQ(presented().at(52, 52), 0xFF0000u);
   SetSpritePriority(1, 0);
   Refresh();
-  EXPECT_EQ(framePixel(52, 52), 0x00FF00u);  // equal priorities: creation order
+  EXPECT_EQ(presented().at(52, 52), 0x00FF00u);  // equal priorities: creation order
   Sprite(3, 50, 50, 3);
   SetSpritePriority(3, -1);
   Refresh();
-  EXPECT_EQ(framePixel(52, 52), 0x00FF00u);  // negative priority: never drawn
+  EXPECT_EQ(presented().at(52, 52), 0x00FF00u);  // negative priority: never drawn
   HideSprite(2);
   Refresh();
-  EXPECT_EQ(framePixel(52, 52), 0xFF0000u);
+  EXPECT_EQ(presented().at(52, 52), 0xFF0000u);
   EXPECT_EQ(SpriteVisible(2), 0);
 }
 
@@ -193,7 +193,7 @@ TEST_F(SpriteTest, EveryOneOf150SpritesIsDrawn) {
   Refresh();
   int lit = 0;
   for (int y = 0; y < 20; ++y) {
-    for (int x = 0; x < 120; ++x) lit += framePixel(x, y) == 0xFF0000u;
+    for (int x = 0; x < 120; ++x) lit += presented().at(x, y) == 0xFF0000u;
   }
   EXPECT_EQ(lit, 150 * 4);
 }
@@ -219,7 +219,7 @@ TEST_F(SpriteTest, SheetFramesAreCellsCountedAcrossThenDown) {
   EXPECT_FLOAT_EQ(corner(1, 0).u, 0.75f);
   Sprite(1, 100, 100, 7);
   Refresh();
-  EXPECT_EQ(framePixel(100, 100), 0x030100u);  // column 3, row 1 of the sheet
+  EXPECT_EQ(presented().at(100, 100), 0x030100u);  // column 3, row 1 of the sheet
 
   CreateAnimatedSprite(1, file.c_str(), 4, 2, 7);
   EXPECT_EQ(errorSlot, 321);
@@ -285,12 +285,12 @@ TEST_F(SpriteTest, TheFirstSpriteTurnsClearingOnAndTheLastOneOff) {
   Cls(0xFFFFFFFFu);
   Refresh();
   Refresh();
-  EXPECT_EQ(framePixel(300, 300), 0x000080u);  // the backdrop colour
+  EXPECT_EQ(presented().at(300, 300), 0x000080u);  // the backdrop colour
   DeleteSprite(1);
   EXPECT_EQ(sprite::BackgroundMode(), 0);
   Cls(0xFFFFFFFFu);
   Refresh();
-  EXPECT_EQ(framePixel(300, 300), 0xFFFFFFu);
+  EXPECT_EQ(presented().at(300, 300), 0xFFFFFFu);
   Sprite(1, 10, 10, 1);
   EXPECT_EQ(sprite::BackgroundMode(), 2);
 }
@@ -301,12 +301,12 @@ TEST_F(SpriteTest, SavedBackgroundIsRestoredUnderMovingSprites) {
   Sprite(1, 10, 10, 1);
   Cls(0xFF00FF00u);
   Refresh();
-  EXPECT_EQ(framePixel(12, 12), 0xFF0000u);
+  EXPECT_EQ(presented().at(12, 12), 0xFF0000u);
   Sprite(1, 100, 10, 1);
   Refresh();
   Refresh();
-  EXPECT_EQ(framePixel(12, 12), 0x00FF00u);  // the old place shows the saved screen again
-  EXPECT_EQ(framePixel(102, 12), 0xFF0000u);
+  EXPECT_EQ(presented().at(12, 12), 0x00FF00u);  // the old place shows the saved screen again
+  EXPECT_EQ(presented().at(102, 12), 0xFF0000u);
 }
 
 TEST_F(SpriteTest, ImmediateDraws) {
@@ -315,15 +315,15 @@ TEST_F(SpriteTest, ImmediateDraws) {
   image::SetImageData(1, 2, 2, 32, reinterpret_cast<const std::uint8_t*>(rows.data()), 16);
   Cls(0xFF000000u);
   sprite::DrawTextureQuad(GetImageTexture(1), 1, 1, 0, 0, 2, 2);
-  EXPECT_EQ(surfacePixel(0, 0) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(snapshot().at(0, 0), 0xFF0000u);
   sprite::DrawTextureQuad(GetImageTexture(1), 1, -1, 10, 0, 12, 2);  // upside down
-  EXPECT_EQ(surfacePixel(10, 0) & 0xFFFFFF, 0x0000FFu);
-  EXPECT_EQ(surfacePixel(10, 1) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(snapshot().at(10, 0), 0x0000FFu);
+  EXPECT_EQ(snapshot().at(10, 1), 0xFF0000u);
 
   Sprite(1, 300, 300, 1);
   HideSprite(1);
   PasteSprite(1, 40, 40);
-  EXPECT_EQ(surfacePixel(40, 41) & 0xFFFFFF, 0x0000FFu);
+  EXPECT_EQ(snapshot().at(40, 41), 0x0000FFu);
   EXPECT_EQ(SpriteX(1), 300);
 }
 
