@@ -8,23 +8,11 @@
 
 #include "platform/gfx/device.h"
 #include "platform/gfx/memory_target.h"
+#include "tests/fuzz/input_reader.h"
 
 using namespace zarvo::platform::gfx;
 
 namespace {
-
-struct Reader {
-  const std::uint8_t* data;
-  std::size_t size;
-  std::uint32_t next() {
-    std::uint32_t v = 0;
-    const std::size_t n = size < 4 ? size : 4;
-    std::memcpy(&v, data, n);
-    data += n;
-    size -= n;
-    return v;
-  }
-};
 
 struct World {
   World() : target(32, 24) {
@@ -49,7 +37,7 @@ struct World {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static World world;
   Device& d = *world.device;
-  Reader in{data, size};
+  zarvo::fuzz::InputReader in{data, size};
   const std::uint32_t setup = in.next(), states = in.next();
   d.forceGeneralPath(setup & 1);
   Surface* back = nullptr;
