@@ -47,15 +47,11 @@ BitmapState& State() {
 
 // ---- Module entries -----------------------------------------------------------------------------
 
-void Constructor() {
-  const ErrorSlot errors = State().errors;
-  State() = BitmapState{};
-  State().errors = errors;
-}
+void Constructor() { State() = BitmapState{}; }
 
 void Destructor() {
   ReleaseAll();
-  Constructor();
+  State() = BitmapState{};
 }
 
 void SetErrorHandler(std::int32_t* slot) { State().errors.attach(slot); }

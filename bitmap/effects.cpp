@@ -83,42 +83,49 @@ class LockedBitmap {
 
 // ---- Blur ---------------------------------------------------------------------------------------
 
-// Replaces each of n values, `stride` apart, by the sum of the values from its position + lo to
-// its position + hi that exist (lo <= 0 <= hi).
-void WindowSums(std::uint64_t* values, std::ptrdiff_t stride, int n, int lo, int hi, std::vector<std::uint64_t>& prefix) {
-  prefix.assign(static_cast<std::size_t>(n) + 1, 0);
-  for (int i = 0; i < n; ++i) prefix[i + 1] = prefix[i] + values[i * stride];
-  for (int i = 0; i < n; ++i) values[i * stride] = prefix[std::min(n - 1, i + hi) + 1] - prefix[std::max(0, i + lo)];
-}
-
-// How many of the positions from i + lo to i + hi lie in [0, n).
-int WindowCount(int i, int n, int lo, int hi) { return std::min(n - 1, i + hi) - std::max(0, i + lo) + 1; }
+// The box of offsets lo..hi around position i, cut to [0, n): its first and its end.
+struct Window {
+  int first, end;
+};
+Window WindowAt(int i, int n, int lo, int hi) { return {std::max(0, i + lo), std::min(n, i + hi + 1)}; }
 
 // Each channel of each pixel becomes the truncated average of that channel over the box of
-// offsets lo..hi in both directions, counting the samples inside the bitmap only.
+// offsets lo..hi in both directions, counting the samples inside the bitmap only. The box sums
+// come from a table of the sums over every top-left rectangle.
 void BoxAverage(const LockedBitmap& bitmap, const Layout& layout, int lo, int hi) {
   const int w = bitmap.width(), h = bitmap.height();
+  const auto at = [w](int x, int y) { return static_cast<std::size_t>(y) * w + x; };
   std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * h);
   for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) pixels[static_cast<std::size_t>(y) * w + x] = LoadPixel(bitmap.row(y) + x * layout.bytes, layout.bytes);
+    for (int x = 0; x < w; ++x) pixels[at(x, y)] = LoadPixel(bitmap.row(y) + x * layout.bytes, layout.bytes);
   }
   std::vector<std::uint32_t> blurred(pixels.size(), 0);
-  std::vector<std::uint64_t> sums(pixels.size()), prefix;
+  // table[y * (w + 1) + x]: the channel summed over [0, x) x [0, y), modulo 2^32. A box's sum
+  // (at most 81 samples of 10 bits) is far below 2^32, so the wrapped differences give it exactly.
+  const auto cell = [w](int x, int y) { return static_cast<std::size_t>(y) * (w + 1) + x; };
+  std::vector<std::uint32_t> table(static_cast<std::size_t>(w + 1) * (h + 1));
   for (const Channel& channel : layout.channels) {
     if (channel.bits == 0) continue;
-    for (std::size_t i = 0; i < pixels.size(); ++i) sums[i] = channel.get(pixels[i]);
-    for (int y = 0; y < h; ++y) WindowSums(&sums[static_cast<std::size_t>(y) * w], 1, w, lo, hi, prefix);
-    for (int x = 0; x < w; ++x) WindowSums(&sums[x], w, h, lo, hi, prefix);
     for (int y = 0; y < h; ++y) {
+      std::uint32_t row = 0;
       for (int x = 0; x < w; ++x) {
-        const std::size_t i = static_cast<std::size_t>(y) * w + x;
-        const auto count = static_cast<std::uint64_t>(WindowCount(x, w, lo, hi) * WindowCount(y, h, lo, hi));
-        blurred[i] = channel.put(blurred[i], static_cast<std::uint32_t>(sums[i] / count));
+        row += channel.get(pixels[at(x, y)]);
+        table[cell(x + 1, y + 1)] = table[cell(x + 1, y)] + row;
+      }
+    }
+    for (int y = 0; y < h; ++y) {
+      const Window rows = WindowAt(y, h, lo, hi);
+      for (int x = 0; x < w; ++x) {
+        const Window columns = WindowAt(x, w, lo, hi);
+        const std::uint32_t sum = table[cell(columns.end, rows.end)] - table[cell(columns.first, rows.end)] -
+                                  table[cell(columns.end, rows.first)] + table[cell(columns.first, rows.first)];
+        const auto count = static_cast<std::uint32_t>((columns.end - columns.first) * (rows.end - rows.first));
+        blurred[at(x, y)] = channel.put(blurred[at(x, y)], sum / count);
       }
     }
   }
   for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) StorePixel(bitmap.row(y) + x * layout.bytes, layout.bytes, blurred[static_cast<std::size_t>(y) * w + x]);
+    for (int x = 0; x < w; ++x) StorePixel(bitmap.row(y) + x * layout.bytes, layout.bytes, blurred[at(x, y)]);
   }
 }
 
