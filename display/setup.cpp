@@ -94,14 +94,15 @@ int CodeOf(gfx::Result result) {
   }
 }
 
-// Ends the scene, lets go of the lock and the old device.
+// Ends the scene, lets go of the lock and the old device. The modules stop seeing the device
+// before it goes, so none can reach it once it is released.
 void ReleaseDevice() {
   DisplayState& s = State();
   EndScene();
   ReleaseBackBufferLock();
   ReleaseScreenSurfaces();
-  s.device = nullptr;
   SetCurrentDevice(s.graphics.get(), nullptr);
+  s.device = nullptr;
 }
 
 bool BuildAndCreate() {

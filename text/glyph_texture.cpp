@@ -187,28 +187,27 @@ void UploadTexels(gfx::Texture& texture, const std::vector<std::uint32_t>& pixel
 
 // ---- Device resources -----------------------------------------------------------------------------
 
-Format RenderSurfaceFormat(gfx::Device& device) {
-  if (const CoreData* core = State().core; core != nullptr && core->renderSurface != nullptr) {
-    return display::AsSurface(core->renderSurface)->format();
-  }
-  gfx::Surface* back = nullptr;
-  if (device.getBackBuffer(0, &back) != gfx::Result::Ok) return Format::X8R8G8B8;
-  const Format format = back->format();
-  back->release();
-  return format;
-}
-
-Format ChooseGlyphFormat(gfx::Device& device) {
-  gfx::Graphics* graphics = nullptr;
-  if (device.getGraphics(&graphics) != gfx::Result::Ok) return Format::Unknown;
-  const gfx::Ref<gfx::Graphics> held = gfx::Ref<gfx::Graphics>::adopt(graphics);
-  const Format surface = RenderSurfaceFormat(device);
+// The first glyph format the display's graphics system takes as a texture for the render
+// surface's format.
+Format ChooseGlyphFormat(const gfx::Surface& renderSurface) {
+  const gfx::Graphics* graphics = display::CurrentGraphics();
+  if (graphics == nullptr) return Format::Unknown;
   for (Format f : kGlyphFormats) {
-    if (held->checkDeviceFormat(0, gfx::DeviceType::Hardware, surface, 0, gfx::ResourceType::Texture, f) == gfx::Result::Ok) {
+    if (graphics->checkDeviceFormat(0, gfx::DeviceType::Hardware, renderSurface.format(), 0, gfx::ResourceType::Texture, f) ==
+        gfx::Result::Ok) {
       return f;
     }
   }
   return Format::Unknown;
+}
+
+// The display's device, while there is one to make glyphs on: not between the refresh that
+// releases device resources and the one that makes them again, and only with a render surface
+// to draw on (whose format the glyph format must suit).
+gfx::Device* GlyphDevice() {
+  const TextState& st = State();
+  if (st.deviceReleased || st.core == nullptr || st.core->renderSurface == nullptr) return nullptr;
+  return display::CurrentDevice();
 }
 
 // The largest square texture the device makes.
@@ -220,8 +219,9 @@ int TextureLimit(const gfx::Device& device) {
 bool MakeGlyphTexture(gfx::Device& device, const pf::Font& font, const Cells& cells, const Layout& layout) {
   TextState& st = State();
   const int edge = layout.edge;
+  const Format format = ChooseGlyphFormat(*display::AsSurface(st.core->renderSurface));
   gfx::Texture* texture = nullptr;
-  if (device.createTexture(edge, edge, 1, 0, ChooseGlyphFormat(device), gfx::Pool::Managed, &texture) != gfx::Result::Ok) {
+  if (device.createTexture(edge, edge, 1, 0, format, gfx::Pool::Managed, &texture) != gfx::Result::Ok) {
     ShowRuntimeError("Unable to create font texture in text library");
     return false;
   }
@@ -317,7 +317,7 @@ void BuildGlyphTexture() {
   const int gap = st.settings.characterSet == 0 ? kAnsiGap : kOtherGap;
   Cells cells = MeasureCells(*st.font, st.settings);
   Layout layout = Fit(cells, StartingEdge(*st.font), gap);
-  gfx::Device* device = st.deviceReleased ? nullptr : display::CurrentDevice();
+  gfx::Device* device = GlyphDevice();
   if (device != nullptr && layout.edge > TextureLimit(*device)) {
     const int limit = TextureLimit(*device);
     ShrinkFont(limit, layout.edge);

@@ -15,7 +15,7 @@ void SetErrorHandler(std::int32_t* slot);  // where codes go
 void PassCoreData(CoreData* core);         // keeps the record, makes the font, glyph texture and buffers
 void RefreshD3D(int mode);                 // 0: release the device resources; 1: make them again
 
-// ---- The core's print hooks (print.cpp, which joins the build with the 2D module) -------------
+// ---- The core's print hooks (print.cpp) -------------------------------------------------------
 void PrintAtCursor(const char* text, bool newline);  // Text at the cursor, moving it; scrolls at the bottom
 void ClearBehindInput(int fromX, int toX);           // paper from fromX to toX on the cursor's row
 

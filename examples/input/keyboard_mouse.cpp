@@ -8,7 +8,6 @@
 #include <string>
 #include <thread>
 
-#include <core/modules.h>
 #include <zarvo.h>
 
 using namespace zarvo;
@@ -22,13 +21,7 @@ int main() {
          0);
   InitCoreData();
   SetCoreErrorHandler(&errorSlot);
-  if (OpenDisplay(1, 640, 480, 32, nullptr, "Keyboard and mouse") != 0) {
-    // No display module is built into the engine yet, so OpenDisplay stops once the window
-    // exists, before it constructs the modules: bring them up here. The window still takes
-    // its input, so everything below is read as it will be with a display.
-    std::printf("no display: the modules are brought up without one\n");
-    core::ConstructSecondGroup();
-  }
+  if (OpenDisplay(1, 640, 480, 32, nullptr, "Keyboard and mouse") != 0) return 1;
 
   int movedX = 0, movedY = 0;
   std::string last;

@@ -12,14 +12,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "platform/font/font.h"
 #include "platform/gfxutil/image_io.h"
+#include "tests/support/display_fixture.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/xvfb_server.h"
+#include "text/text.h"
 
 extern char** environ;
 
@@ -96,7 +100,55 @@ const Expected kPicture[] = {
     {325, 190, kWhite, "dot at the mouth's corner"}, {375, 300, kWhite, "dot at the body's corner"},
 };
 
-TEST(Demo, HeadlessItDrawsTheRobotWaitsForAKeyAndEndsWithZero) {
+// The greeting as the text module lays it out in the font OpenDisplay selects ("Fixedsys", 8 x 15
+// cells): TextWidth wide and TextHeight tall, centred on x = 300 with its top at y = 250, each
+// character in a cell as wide as TextWidth says.
+class Greeting {
+ public:
+  static constexpr const char* kText = "Greetings Human!";
+
+  // Measured with the text module of an engine that is up.
+  Greeting() : top_(250), bottom_(250 + TextHeight(kText)), font_(platform::font::CreateFont({"Fixedsys", 12})) {
+    const int width = TextWidth(kText);
+    left_ = 300 - width / 2;
+    right_ = left_ + width;
+    glyphs_.assign(static_cast<std::size_t>(width) * (bottom_ - top_), platform::font::kGlyphOff);
+    const std::string text = kText;
+    for (std::size_t i = 0; i < text.size() && font_ != nullptr; ++i) {
+      const int cellLeft = TextWidth(text.substr(0, i).c_str()), cellWidth = TextWidth(text.substr(i, 1).c_str());
+      // The font's own drawing of the character, as a cell of the glyph texture holds it.
+      const platform::font::PixelBuffer32 cell{reinterpret_cast<std::uint8_t*>(&glyphs_[cellLeft]), width * 4,
+                                               cellWidth, bottom_ - top_};
+      font_->DrawCharacterCell(static_cast<std::uint8_t>(text[i]), cell, 0, 0);
+    }
+  }
+
+  bool fontFound() const { return font_ != nullptr; }
+  int width() const { return right_ - left_; }
+  int height() const { return bottom_ - top_; }
+  bool contains(int x, int y) const { return x >= left_ && x < right_ && y >= top_ && y < bottom_; }
+  // Whether the font puts ink at screen pixel (x, y) of the box.
+  bool ink(int x, int y) const {
+    return contains(x, y) && glyphs_[static_cast<std::size_t>(y - top_) * width() + (x - left_)] == platform::font::kGlyphOn;
+  }
+
+ private:
+  int left_ = 0, right_ = 0, top_ = 0, bottom_ = 0;
+  std::shared_ptr<const platform::font::Font> font_;
+  std::vector<std::uint32_t> glyphs_;  // the box's pixels as the font draws the characters
+};
+
+// The demo's picture, with the greeting measured in an engine brought up here as the demo
+// brings up its own.
+class DemoTest : public testing::DisplayTest {};
+
+TEST_F(DemoTest, HeadlessItDrawsTheRobotWaitsForAKeyAndEndsWithZero) {
+  ASSERT_EQ(Open(), 0);
+  const Greeting greeting;
+  ASSERT_TRUE(greeting.fontFound());
+  ASSERT_EQ(greeting.width(), 16 * 8);  // 16 cells of the fixed font
+  ASSERT_EQ(greeting.height(), 15);
+
   testing::TempFolder folder;
   const std::string capture = folder / "demo.png";
   ASSERT_EQ(RunHeadless("400:key=space", capture), 0);
@@ -115,14 +167,25 @@ TEST(Demo, HeadlessItDrawsTheRobotWaitsForAKeyAndEndsWithZero) {
   for (const Expected& e : kPicture) {
     EXPECT_EQ(pixel(e.x, e.y), e.colour) << e.what << " at " << e.x << ", " << e.y;
   }
-  // Black is the greeting's alone: nothing black lies outside the rows and columns it may take.
+
+  // The greeting: black glyph pixels in its box, exactly where the font draws the characters
+  // in their cells, and none outside the box. No part of the figure reaches into the box, so
+  // the rest of it is silver.
+  int glyphPixels = 0, wrong = 0, blackOutside = 0;
   for (int y = 0; y < 480; ++y) {
     for (int x = 0; x < 640; ++x) {
-      const bool greeting = y >= 250 && y < 280 && x >= 200 && x < 400;
-      if (greeting) continue;
-      ASSERT_NE(pixel(x, y), kBlack) << x << ", " << y;
+      const std::uint32_t p = pixel(x, y);
+      if (!greeting.contains(x, y)) {
+        blackOutside += p == kBlack ? 1 : 0;
+        continue;
+      }
+      glyphPixels += greeting.ink(x, y) ? 1 : 0;
+      wrong += p != (greeting.ink(x, y) ? kBlack : kSilver) ? 1 : 0;
     }
   }
+  EXPECT_GT(glyphPixels, 100);
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(blackOutside, 0);
 }
 
 TEST(Demo, ClosingTheWindowOrEscapeEndsTheWaitWithZero) {

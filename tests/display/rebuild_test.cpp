@@ -39,7 +39,7 @@ class RebuildTest : public testing::DisplayTest {
   bool drawingWorks() {
     Ink(Rgb(1, 2, 3), 0);
     Line(5, 5, 6, 5);
-    return (surfacePixel(5, 5) & 0xFFFFFF) == 0x010203;
+    return snapshot().at(5, 5) == 0x010203;
   }
 };
 
@@ -59,7 +59,7 @@ TEST_F(RebuildTest, SetDisplayModeRebuildsBetweenTheTwoBroadcasts) {
   target->release();
   EXPECT_EQ(core().renderSurface, target);
   EXPECT_EQ(core().screenSurface, target);
-  EXPECT_EQ(surfacePixel(10, 10) & 0xFFFFFF, 0u);
+  EXPECT_EQ(snapshot().at(10, 10), 0u);
   EXPECT_TRUE(drawingWorks());
 }
 

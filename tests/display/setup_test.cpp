@@ -114,12 +114,11 @@ TEST_F(SetupTest, AMissingSizeIsSetUpInTheFirstLargerModeAndOnlyItsTopLeftIsShow
   Box(0, 600, 1024, 768);
   Dot(799, 599, Rgb(255, 255, 255));
   present();
-  EXPECT_EQ(frame().width, 800);
-  EXPECT_EQ(frame().height, 600);
-  EXPECT_EQ(framePixel(799, 599), 0xFFFFFFu);
-  int green = 0;
-  for (std::uint32_t p : frame().pixels) green += (p & 0xFFFFFF) == 0x00FF00;
-  EXPECT_EQ(green, 0);
+  const testing::Picture shown = presented();
+  EXPECT_EQ(shown.width(), 800);
+  EXPECT_EQ(shown.height(), 600);
+  EXPECT_EQ(shown.at(799, 599), 0xFFFFFFu);
+  EXPECT_EQ(shown.countNot(0x00FF00), 800 * 600);  // nothing green
 }
 
 TEST_F(SetupTest, ASizeWithoutAModeLargerInBothDirectionsIsNotSupported) {

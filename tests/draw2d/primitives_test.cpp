@@ -61,7 +61,7 @@ TEST_F(PrimitivesTest, DotsStayInsideTheDisplay) {
   Dot(10, 480);
   Dot(-1, 0);
   Dot(0, -1);
-  EXPECT_EQ(countNot(0), 0);
+  EXPECT_EQ(snapshot().countNot(0), 0);
   Dot(639, 479);
   EXPECT_EQ(Point(639, 479), kWhite);  // the default ink
   Dot(0, 0, 0x12345678u);
@@ -98,7 +98,7 @@ TEST_F(PrimitivesTest, ShapesAcrossTheEdgeAreCut) {
   Circle(2, 2, 10);
   Ellipse(637, 477, 20, 8);
   Circle(0, 0, 100000);
-  EXPECT_GT(countNot(0), 0);
+  EXPECT_GT(snapshot().countNot(0), 0);
 }
 
 TEST_F(PrimitivesTest, EllipseIsAClosedSymmetricOutline) {
@@ -126,13 +126,13 @@ TEST_F(PrimitivesTest, EllipseIsAClosedSymmetricOutline) {
 
 TEST_F(PrimitivesTest, BoxFillsRightAndBottomExclusive) {
   Box(10, 10, 20, 20);
-  EXPECT_EQ(countNot(0), 100);
+  EXPECT_EQ(snapshot().countNot(0), 100);
   EXPECT_EQ(Point(10, 10), kWhite);
   EXPECT_EQ(Point(19, 19), kWhite);
   EXPECT_EQ(Point(20, 20), 0xFF000000u);
   Box(30, 30, 20, 20);  // turned around: nothing
   Box(630, 470, 700, 500);  // cut at the edge
-  EXPECT_EQ(countNot(0), 200);
+  EXPECT_EQ(snapshot().countNot(0), 200);
 }
 
 TEST_F(PrimitivesTest, ClsClearsAndResetsTheTextCursor) {
@@ -142,7 +142,7 @@ TEST_F(PrimitivesTest, ClsClearsAndResetsTheTextCursor) {
   EXPECT_EQ(core().cursorX, 0);
   EXPECT_EQ(core().cursorY, 0);
   EXPECT_EQ(Point(639, 479), 0xFFC0C0C0u);
-  EXPECT_EQ(countNot(0xC0C0C0), 0);
+  EXPECT_EQ(snapshot().countNot(0xC0C0C0), 0);
 }
 
 TEST_F(PrimitivesTest, LinesStopBeforeTheirEnd) {
@@ -177,7 +177,7 @@ TEST_F(PrimitivesTest, CopyAreaHandlesOverlapAndEdges) {
   Cls(0xFF000000u);
   Box(630, 0, 640, 10);
   CopyArea(0, 100, 40, 20, 630, 0);
-  EXPECT_EQ(countNot(0), 100 + 100);
+  EXPECT_EQ(snapshot().countNot(0), 100 + 100);
   EXPECT_EQ(Point(9, 109), kWhite);
   EXPECT_EQ(Point(10, 100) & 0xFFFFFF, 0u);
 

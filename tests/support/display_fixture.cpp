@@ -11,6 +11,52 @@ namespace zarvo::testing {
 namespace gfx = platform::gfx;
 namespace pw = platform::window;
 
+// ---- Picture ------------------------------------------------------------------------------------
+
+Picture::Picture(int width, int height, std::vector<std::uint32_t> pixels)
+    : width_(width), height_(height), pixels_(std::move(pixels)) {
+  for (std::uint32_t& p : pixels_) p &= 0xFFFFFF;
+}
+
+Picture::Picture(gfx::Surface* surface) {
+  gfx::LockedRect locked;
+  if (surface == nullptr || surface->lock(locked, nullptr, gfx::lock::ReadOnly) != gfx::Result::Ok) return;
+  width_ = surface->width();
+  height_ = surface->height();
+  pixels_.resize(static_cast<std::size_t>(width_) * height_);
+  for (int y = 0; y < height_; ++y) {
+    gfx::RowToArgb(surface->format(), static_cast<std::uint8_t*>(locked.bits) + static_cast<std::ptrdiff_t>(y) * locked.pitch,
+                   &pixels_[static_cast<std::size_t>(y) * width_], width_);
+  }
+  surface->unlock();
+  for (std::uint32_t& p : pixels_) p &= 0xFFFFFF;
+}
+
+std::uint32_t Picture::at(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return kOutside;
+  return pixels_[static_cast<std::size_t>(y) * width_ + x];
+}
+
+int Picture::countNot(std::uint32_t background, int x0, int y0, int x1, int y1) const {
+  int n = 0;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) n += at(x, y) != (background & 0xFFFFFF) ? 1 : 0;
+  }
+  return n;
+}
+
+bool Picture::sameRows(const Picture& other, int top, int bottom) const {
+  if (width_ != other.width_) return false;
+  for (int y = top; y < bottom; ++y) {
+    for (int x = 0; x < width_; ++x) {
+      if (at(x, y) != other.at(x, y)) return false;
+    }
+  }
+  return true;
+}
+
+// ---- DisplayTest --------------------------------------------------------------------------------
+
 void DisplayTest::SetUp() {
   setenv("ZARVO_VIDEO", "headless", 1);
   unsetenv("ZARVO_INPUT");
@@ -33,32 +79,11 @@ int DisplayTest::Open(int mode, int width, int height, int depth, std::optional<
 gfx::Device* DisplayTest::device() { return display::CurrentDevice(); }
 gfx::Graphics* DisplayTest::graphics() { return display::CurrentGraphics(); }
 
-std::uint32_t DisplayTest::surfacePixel(int x, int y) {
-  gfx::Surface* s = display::AsSurface(core().renderSurface);
-  gfx::LockedRect locked;
-  if (s == nullptr || s->lock(locked, nullptr, gfx::lock::ReadOnly) != gfx::Result::Ok) return 0;
-  const std::uint32_t v = gfx::ReadArgb(
-      s->format(), static_cast<std::uint8_t*>(locked.bits) + y * locked.pitch + x * (gfx::FormatBits(s->format()) / 8));
-  s->unlock();
-  return v;
-}
-
-int DisplayTest::countNot(std::uint32_t background) {
-  gfx::Surface* s = display::AsSurface(core().renderSurface);
-  int n = 0;
-  for (int y = 0; y < s->height(); ++y) {
-    for (int x = 0; x < s->width(); ++x) n += (surfacePixel(x, y) & 0xFFFFFF) != (background & 0xFFFFFF);
-  }
-  return n;
-}
+Picture DisplayTest::snapshot() { return Picture(display::AsSurface(core().renderSurface)); }
 
 void DisplayTest::present() { Refresh(); }
 
-std::uint32_t DisplayTest::framePixel(int x, int y) {
-  const pw::HeadlessFrame& f = frame();
-  if (x < 0 || y < 0 || x >= f.width || y >= f.height) return 0xDEADBEEF;
-  return f.pixels[static_cast<std::size_t>(y) * f.width + x] & 0xFFFFFF;
-}
+Picture DisplayTest::presented() { return Picture(frame().width, frame().height, frame().pixels); }
 
 gfx::AdapterConfig AdapterWithModes(std::initializer_list<std::pair<int, int>> sizes) {
   gfx::AdapterConfig config;

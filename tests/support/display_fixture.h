@@ -1,9 +1,11 @@
 // The fixture of tests that draw: a fresh engine with the real display and 2D modules on the
-// headless window, whose every pump pass takes 1 ms of the manual clock.
+// headless window, whose every pump pass takes 1 ms of the manual clock, and the pictures on
+// the render surface and in the window read back.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "platform/gfx/adapter.h"
 #include "platform/gfx/device.h"
@@ -11,6 +13,31 @@
 #include "tests/support/engine_fixture.h"
 
 namespace zarvo::testing {
+
+// Pixels as 0xRRGGBB (alpha left out); outside the picture at() gives kOutside.
+class Picture {
+ public:
+  static constexpr std::uint32_t kOutside = 0xDEADBEEF;
+
+  Picture() = default;
+  Picture(int width, int height, std::vector<std::uint32_t> pixels);
+  // The surface's pixels, read in one lock; an empty picture for no surface.
+  explicit Picture(platform::gfx::Surface* surface);
+
+  std::uint32_t at(int x, int y) const;
+  int width() const { return width_; }
+  int height() const { return height_; }
+  // Pixels within [x0, x1) x [y0, y1) whose colour is not `background`.
+  int countNot(std::uint32_t background, int x0, int y0, int x1, int y1) const;
+  int countNot(std::uint32_t background) const { return countNot(background, 0, 0, width_, height_); }
+  // Rows [top, bottom) are the same in both pictures.
+  bool sameRows(const Picture& other, int top, int bottom) const;
+  bool operator==(const Picture&) const = default;
+
+ private:
+  int width_ = 0, height_ = 0;
+  std::vector<std::uint32_t> pixels_;
+};
 
 class DisplayTest : public EngineTest {
  protected:
@@ -24,15 +51,13 @@ class DisplayTest : public EngineTest {
 
   platform::gfx::Device* device();
   platform::gfx::Graphics* graphics();
-  // The render surface's pixel (x, y) as 0xAARRGGBB, read through the device.
-  std::uint32_t surfacePixel(int x, int y);
-  // Pixels of the render surface whose colour (alpha ignored) is not `background`.
-  int countNot(std::uint32_t background);
+  // What the render surface holds now.
+  Picture snapshot();
   // Runs one frame step, so the back buffer reaches the window.
   void present();
   const platform::window::HeadlessFrame& frame() { return platform::window::HeadlessLastFrame(); }
-  // The presented frame's pixel (x, y) as 0xRRGGBB.
-  std::uint32_t framePixel(int x, int y);
+  // The frame last presented in the window.
+  Picture presented();
 };
 
 // An adapter of exactly these sizes, each in X8R8G8B8 and R5G6B5 at 60 Hz, on a desktop of the

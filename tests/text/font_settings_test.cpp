@@ -3,7 +3,9 @@
 #include <cstring>
 #include <string>
 
+#include "core/modules.h"
 #include "core/result_string.h"
+#include "display/display.h"
 #include "platform/font/font.h"
 #include "tests/text/text_fixture.h"
 
@@ -22,21 +24,25 @@ class TextSettings : public TextTest {
     face = TextFont(face);
     return face != nullptr ? face : "<null>";
   }
-  // Without a glyph texture strings still measure, and draw nothing.
-  void ExpectMeasuredButNotDrawn() {
+  // Without a glyph texture strings still measure, and draw nothing on the device.
+  static void ExpectMeasuredButNotDrawn(gfx::Device& device) {
     EXPECT_EQ(text::GlyphTextureSize(), 0);
     EXPECT_EQ(TextWidth("abc"), 3 * kFixedAdvance);
-    const std::uint64_t draws = DrawCalls();
+    const std::uint64_t draws = device.drawCallCount();
     Text(0, 0, "abc");
-    EXPECT_EQ(DrawCalls(), draws);
+    EXPECT_EQ(device.drawCallCount(), draws);
   }
 
   char* face = nullptr;
 };
 
 TEST_F(TextSettings, ConstructorStartsWithTheDefaultFont) {
-  core::DestructModules();
-  core::ConstructEarlyGroup();
+  // The text module made again on the running display, as the core wires it.
+  const core::ModuleEntries& module = core::Modules()[core::Module::Text];
+  module.destruct();
+  module.construct(nullptr, nullptr, nullptr, nullptr);
+  module.setErrorHandler(&errorSlot);
+  module.passCoreData(&core());
   EXPECT_EQ(Face(), "fixedsys");
   EXPECT_EQ(TextSize(), 12);
   EXPECT_EQ(TextStyle(), 0);
@@ -124,7 +130,7 @@ TEST_F(TextSettings, LargeFontsGrowTheTexture) {
   Clear(kWhite);
   Text(0, 0, "\xFF");  // the last glyph, placed last
   int marked = 0;
-  const Picture picture = Snapshot();
+  const Picture picture = snapshot();
   for (int y = 0; y < 120; ++y) {
     for (int x = 0; x < 100; ++x) marked += picture.at(x, y) != kWhite ? 1 : 0;
   }
@@ -174,9 +180,13 @@ TEST_F(TextSettings, DeviceResetKeepsTheSettings) {
 }
 
 TEST_F(TextSettings, WithoutADeviceTextMeasuresButDrawsNothing) {
-  display::SetCurrentDevice(nullptr, nullptr);
+  // Every device creation fails, also the one that would bring the old mode back.
+  const gfx::Ref<gfx::Device> released(device());
+  graphics()->config().creationFailures.assign(4, gfx::Result::OutOfMemory);
+  SetDisplayMode(800, 600, 32);
+  ASSERT_EQ(device(), nullptr);
   SetTextFont("Fixedsys");
-  ExpectMeasuredButNotDrawn();
+  ExpectMeasuredButNotDrawn(*released.get());
 }
 
 // A device that takes none of the glyph texture formats.
@@ -185,7 +195,7 @@ class NoGlyphFormat : public TextSettings {
   void SetUp() override {
     gfx::AdapterConfig config = gfx::HeadlessAdapterConfig();
     config.textureFormats = {gfx::Format::Dxt1};
-    StartOn(config, gfx::Format::X8R8G8B8);
+    StartOn(config);
   }
 };
 
@@ -193,7 +203,7 @@ TEST_F(NoGlyphFormat, TextureFailureIsShownAndNothingIsDrawn) {
   const std::vector<std::string> messages = Messages();
   ASSERT_FALSE(messages.empty());
   EXPECT_EQ(messages.back(), "Unable to create font texture in text library");
-  ExpectMeasuredButNotDrawn();
+  ExpectMeasuredButNotDrawn(*device());
 }
 
 // A device whose textures are at most 256 texels wide: the glyphs are made smaller to fit and
@@ -203,7 +213,7 @@ class SmallTextures : public TextSettings {
   void SetUp() override {
     gfx::AdapterConfig config = gfx::HeadlessAdapterConfig();
     config.caps.maxTextureWidth = config.caps.maxTextureHeight = 256;
-    StartOn(config, gfx::Format::X8R8G8B8);
+    StartOn(config);
   }
 };
 
@@ -238,10 +248,15 @@ TEST_F(SmallTextures, AFontOfOneSizeKeepsItsWidthsAndLeavesOutWhatFindsNoRoom) {
   EXPECT_EQ(Drawn(kWhite, [] { Text(10, 10, "\xC5\xFF"); }), Drawn(kWhite, [] {}));
 }
 
-// Fonts of the double-byte character sets are drawn by the font straight into the surface.
+// Fonts of the double-byte character sets are drawn by the font straight into the surface, on a
+// desktop (and so a windowed back buffer) of 32 or 16 bits.
 class SurfaceMode : public TextSettings, public ::testing::WithParamInterface<gfx::Format> {
  protected:
-  void SetUp() override { StartOn(gfx::HeadlessAdapterConfig(), GetParam()); }
+  void SetUp() override {
+    gfx::AdapterConfig config = gfx::HeadlessAdapterConfig();
+    config.desktop.format = GetParam();
+    StartOn(config);
+  }
 };
 
 TEST_P(SurfaceMode, DoubleByteSetsDrawIntoTheSurface) {

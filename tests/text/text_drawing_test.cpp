@@ -2,6 +2,8 @@
 // texels of every glyph.
 #include <string>
 
+#include "display/device_internal.h"
+#include "display/display.h"
 #include "platform/font/font.h"
 #include "tests/text/text_fixture.h"
 
@@ -45,15 +47,6 @@ class TextDrawing : public TextTest {
     }
     return made[width];
   }
-
-  // The pixels of `picture` within [x0, x1) x [y0, y1) that are not `background`.
-  static int Marked(const Picture& picture, std::uint32_t background, int x0, int y0, int x1, int y1) {
-    int n = 0;
-    for (int y = y0; y < y1; ++y) {
-      for (int x = x0; x < x1; ++x) n += picture.at(x, y) != background ? 1 : 0;
-    }
-    return n;
-  }
 };
 
 TEST_F(TextDrawing, CenterTextStartsHalfTheWidthLeftOfX) {
@@ -64,7 +57,7 @@ TEST_F(TextDrawing, CenterTextStartsHalfTheWidthLeftOfX) {
   const Picture centred = Drawn(kWhite, [&] { CenterText(300, 250, text.c_str()); });
   const Picture placed = Drawn(kWhite, [&] { Text(250, 250, text.c_str()); });
   EXPECT_EQ(centred, placed);
-  EXPECT_GT(Marked(placed, kWhite, 250, 250, 351, 270), 0);
+  EXPECT_GT(placed.countNot(kWhite, 250, 250, 351, 270), 0);
 }
 
 TEST_F(TextDrawing, LineFeedContinuesAtTheStartOneGlyphLower) {
@@ -177,8 +170,8 @@ TEST_F(TextDrawing, EveryGlyphLandsOnItsOwnTexels) {
       }
     }
     EXPECT_EQ(wrong, 0) << "code " << code;
-    EXPECT_EQ(Marked(picture, kWhite, 0, 0, kScreenWidth, kScreenHeight),
-              Marked(picture, kWhite, 100, 100, 100 + kQuadWidth, 100 + kQuadHeight))
+    EXPECT_EQ(picture.countNot(kWhite),
+              picture.countNot(kWhite, 100, 100, 100 + kQuadWidth, 100 + kQuadHeight))
         << "code " << code << " drew outside its quad";
   }
 }
@@ -203,12 +196,35 @@ TEST_F(TextDrawing, GreetingSitsInItsBoxAndNowhereElse) {
   EXPECT_EQ(outside, 0);
   EXPECT_EQ(otherColours, 0);
   // The first column of "G" and the last of "!" are within the box's ends.
-  EXPECT_GT(Marked(picture, kSilver, left, top, left + kFixedAdvance, bottom), 0);
-  EXPECT_GT(Marked(picture, kSilver, right - kFixedAdvance, top, right, bottom), 0);
+  EXPECT_GT(picture.countNot(kSilver, left, top, left + kFixedAdvance, bottom), 0);
+  EXPECT_GT(picture.countNot(kSilver, right - kFixedAdvance, top, right, bottom), 0);
+}
+
+// A mode change rebuilds the device between the two refresh broadcasts: the glyphs are made
+// again on the new device, for its surface's format, and the old device is never drawn on.
+TEST_F(TextDrawing, AModeChangeRemakesTheGlyphsOnTheNewDevice) {
+  const Picture before = Drawn(kWhite, [] { Text(10, 10, "Zarvo"); });
+  const gfx::Ref<gfx::Device> released(device());
+  const std::uint64_t releasedDraws = released->drawCallCount();
+  SetWindowModeOff();             // full screen, where the back buffer takes the mode's format
+  SetDisplayMode(800, 600, 16);
+  ASSERT_NE(device(), released.get());
+  ASSERT_EQ(display::AsSurface(core().renderSurface)->format(), gfx::Format::R5G6B5);
+  EXPECT_GT(text::GlyphTextureSize(), 0);
+  const Picture after = Drawn(kWhite, [] { Text(10, 10, "Zarvo"); });
+  EXPECT_EQ(after.width(), 800);
+  // Black and white are exact in 16 bits, so the glyphs come out as they did.
+  EXPECT_GT(after.countNot(kWhite, 0, 0, 100, 40), 0);
+  int different = 0;
+  for (int y = 0; y < 40; ++y) {
+    for (int x = 0; x < 100; ++x) different += before.at(x, y) != after.at(x, y) ? 1 : 0;
+  }
+  EXPECT_EQ(different, 0);
+  EXPECT_EQ(released->drawCallCount(), releasedDraws);
 }
 
 TEST_F(TextDrawing, CallerStateIsRestored) {
-  gfx::Device& device = *rig.device;
+  gfx::Device& device = *this->device();
   device.setRenderState(gfx::rs::AlphaBlendEnable, 0);
   device.setRenderState(gfx::rs::CullMode, static_cast<std::uint32_t>(gfx::Cull::None));
   device.setRenderState(gfx::rs::ZEnable, 1);
