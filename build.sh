@@ -21,7 +21,7 @@ TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev                # test and benchmark frameworks
   clang libclang-rt-14-dev                                  # sanitizers and fuzzers
   g++-multilib                                              # the 32-bit record layout check
-  xvfb xdotool                                              # the real-window test
+  xvfb xdotool x11-apps                                     # the real-window tests (x11-apps: xwd screenshots)
 )
 
 apt_updated=0

@@ -34,20 +34,27 @@ enum : std::uint32_t {
 };
 }  // namespace texcaps
 
+namespace stencilcaps {
+enum : std::uint32_t {
+  Keep = 0x1, Zero = 0x2, Replace = 0x4, IncrSat = 0x8, DecrSat = 0x10, Invert = 0x20, Incr = 0x40, Decr = 0x80,
+  TwoSided = 0x100, All = 0x1FF,
+};
+}  // namespace stencilcaps
+
 struct Caps {
   DeviceType deviceType = DeviceType::Software;  // this is no hardware device, and says so
   std::uint32_t textureCaps = texcaps::Perspective | texcaps::Pow2 | texcaps::Alpha | texcaps::CubeMap |
                               texcaps::MipMap | texcaps::MipCubeMap | texcaps::CubeMapPow2;
   int maxTextureWidth = 4096, maxTextureHeight = 4096;
   int maxTextureAspectRatio = 0;  // 0: any
-  int maxUserClipPlanes = 0;      // none yet: clip planes come with the 3D pipeline
-  std::uint32_t stencilCaps = 0;  // stencil operations come with the 3D pipeline
+  int maxUserClipPlanes = kMaxClipPlanes;
+  std::uint32_t stencilCaps = stencilcaps::All;
   std::uint32_t maxPrimitiveCount = 0xFFFFF;
   std::uint32_t maxVertexIndex = 0xFFFFFF;
-  int maxStreams = 1;
-  int maxTextureBlendStages = 8, maxSimultaneousTextures = 2;
-  int maxActiveLights = 0;
-  float maxPointSize = 64.0f;
+  int maxStreams = kMaxStreams;
+  int maxTextureBlendStages = kMaxStages, maxSimultaneousTextures = kMaxStages;
+  int maxActiveLights = kMaxActiveLights;
+  float maxPointSize = kMaxPointSize;
   int maxAnisotropy = 1;
   std::uint32_t vertexShaderVersion = 0, pixelShaderVersion = 0;
   int maxVertexShaderConst = 0;

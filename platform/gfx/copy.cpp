@@ -118,6 +118,7 @@ void Resample(Surface& src, const Rect& sr, Surface& dst, const Rect& dr, bool l
 
 Result Device::clear(int rectCount, const Rect* rects, std::uint32_t flags, std::uint32_t argb, float z,
                      std::uint32_t stencil) {
+  FlushPendingDraws();  // collected draws reach the pixels first
   if (flags == 0 || (flags & ~(clear::Target | clear::ZBuffer | clear::Stencil)) || rectCount < 0 ||
       (rectCount > 0 && !rects)) {
     return Result::InvalidCall;
@@ -147,6 +148,7 @@ Result Device::clear(int rectCount, const Rect* rects, std::uint32_t flags, std:
 }
 
 Result Device::colorFill(Surface* surface, const Rect* rect, std::uint32_t argb) {
+  FlushPendingDraws();  // collected draws reach the pixels first
   if (!surface || !Copyable(*surface) || surface->desc().pool != Pool::Default) return Result::InvalidCall;
   const Rect r = rect ? *rect : surface->bounds();
   if (!Inside(r, *surface)) return Result::InvalidCall;
@@ -156,6 +158,7 @@ Result Device::colorFill(Surface* surface, const Rect* rect, std::uint32_t argb)
 
 Result Device::stretchRect(Surface* source, const Rect* sourceRect, Surface* dest, const Rect* destRect,
                            StretchFilter filter) {
+  FlushPendingDraws();  // collected draws reach the pixels first
   if (!source || !dest || !Copyable(*source) || !Copyable(*dest)) return Result::InvalidCall;
   if (source->isLocked() || dest->isLocked()) return Result::InvalidCall;
   const Rect sr = sourceRect ? *sourceRect : source->bounds();
@@ -171,6 +174,7 @@ Result Device::stretchRect(Surface* source, const Rect* sourceRect, Surface* des
 }
 
 Result Device::getRenderTargetData(Surface* renderTarget, Surface* sysmem) {
+  FlushPendingDraws();  // collected draws reach the pixels first
   if (!renderTarget || !sysmem || renderTarget->format() != sysmem->format() ||
       renderTarget->width() != sysmem->width() || renderTarget->height() != sysmem->height() ||
       sysmem->desc().pool != Pool::SystemMem || !Copyable(*renderTarget)) {
@@ -181,6 +185,7 @@ Result Device::getRenderTargetData(Surface* renderTarget, Surface* sysmem) {
 }
 
 Result Device::updateSurface(Surface* source, const Rect* sourceRect, Surface* dest, const int* destPoint) {
+  FlushPendingDraws();  // collected draws reach the pixels first
   if (!source || !dest || source == dest || source->format() != dest->format() ||
       source->desc().pool != Pool::SystemMem || dest->desc().pool != Pool::Default || !Copyable(*source)) {
     return Result::InvalidCall;

@@ -1,6 +1,8 @@
 // The device: creation, resources, targets, states and frame calls.
 #include "platform/gfx/device.h"
 
+#include <cstring>
+
 #include "platform/gfx/pipeline.h"
 #include "platform/gfx/present_target.h"
 #include "platform/gfx/state_block.h"
@@ -44,9 +46,12 @@ Device::Device(Graphics* graphics, const Caps& caps, const PresentParams& params
       params_(params),
       epoch_(epoch),
       pipeline_(std::make_unique<Pipeline>()),
-      scratch_(std::make_unique<DrawScratch>()) {}
+      vertexSetup_(std::make_unique<VertexSetup>()),
+      batch_(std::make_unique<DrawBatch>()),
+      running_(std::make_unique<DrawBatch>()),
+      runningPipeline_(std::make_unique<Pipeline>()) {}
 
-Device::~Device() = default;
+Device::~Device() { flushDraws(); }
 
 Result Device::init() {
   Result result = Result::InvalidCall;
@@ -77,8 +82,13 @@ Result Device::testCooperativeLevel() const {
 }
 
 void Device::forceGeneralPath(bool on) {
+  changed(dirty::All);
   forceGeneral_ = on;
-  markDirty(dirty::All);
+}
+
+void Device::changed(std::uint32_t bits) {
+  if (bits & dirty::Pixel) runCollected();
+  markDirty(bits);
 }
 
 // ---- Frame ----------------------------------------------------------------------------------------
@@ -209,17 +219,17 @@ Result Device::createIndexBuffer(std::uint32_t length, std::uint32_t use, Format
 
 Result Device::setRenderTarget(int index, Surface* surface) {
   if (index != 0 || !surface || !(surface->desc().usage & usage::RenderTarget)) return Result::InvalidCall;
+  changed(dirty::Target | dirty::Viewport);
   renderTarget_ = surface;
   viewport_ = {0, 0, static_cast<std::uint32_t>(surface->width()), static_cast<std::uint32_t>(surface->height()),
                0.0f, 1.0f};
-  markDirty(dirty::Target | dirty::Viewport);
   return Result::Ok;
 }
 
 Result Device::setDepthStencilSurface(Surface* surface) {
   if (surface && !IsDepthFormat(surface->format())) return Result::InvalidCall;
+  changed(dirty::Target);
   depthStencil_ = surface;
-  markDirty(dirty::Target);
   return Result::Ok;
 }
 
@@ -233,8 +243,10 @@ Result Device::setViewport(const Viewport& vp) {
       bottom > static_cast<std::uint64_t>(renderTarget_->height()) || !(vp.minZ >= 0.0f && vp.maxZ <= 1.0f)) {
     return Result::InvalidCall;
   }
-  viewport_ = vp;
-  markDirty(dirty::Viewport);
+  if (std::memcmp(&vp, &viewport_, sizeof vp) != 0) {
+    changed(dirty::Viewport);
+    viewport_ = vp;
+  }
   return Result::Ok;
 }
 
@@ -246,8 +258,10 @@ Result Device::setRenderState(std::uint32_t code, std::uint32_t value) {
     recording_->impl_->recordRender(code, value);
     return Result::Ok;
   }
-  state_.render[code] = value;
-  markDirty(dirty::RenderState);
+  if (state_.render[code] != value) {
+    changed(IsVertexState(code) ? dirty::VertexState : dirty::RenderState);
+    state_.render[code] = value;
+  }
   return Result::Ok;
 }
 
@@ -259,8 +273,10 @@ Result Device::setTextureStageState(int stage, std::uint32_t code, std::uint32_t
     recording_->impl_->recordStage(stage, code, value);
     return Result::Ok;
   }
-  state_.stage[stage][code] = value;
-  markDirty(dirty::StageState);
+  if (state_.stage[stage][code] != value) {
+    changed(dirty::StageState);
+    state_.stage[stage][code] = value;
+  }
   return Result::Ok;
 }
 
@@ -274,8 +290,10 @@ Result Device::setSamplerState(int sampler, std::uint32_t code, std::uint32_t va
     recording_->impl_->recordSampler(sampler, code, value);
     return Result::Ok;
   }
-  state_.sampler[sampler][code] = value;
-  markDirty(dirty::SamplerState);
+  if (state_.sampler[sampler][code] != value) {
+    changed(dirty::SamplerState);
+    state_.sampler[sampler][code] = value;
+  }
   return Result::Ok;
 }
 
@@ -290,8 +308,8 @@ Result Device::setTexture(int stage, Texture* texture) {
     return Result::Ok;
   }
   if (textures_[stage].get() != texture) {
+    changed(dirty::Texture);
     textures_[stage] = texture;
-    markDirty(dirty::Texture);
   }
   return Result::Ok;
 }
@@ -305,20 +323,46 @@ Result Device::setFvf(std::uint32_t code) {
     recording_->impl_->recordFvf(code);
     return Result::Ok;
   }
-  fvf_ = code;
-  markDirty(dirty::VertexFormat);
+  if (code != fvf_ || declaration_) {
+    fvf_ = code;
+    fvfLayout_ = DescribeFvf(code);
+    declaration_ = Ref<VertexDeclaration>();
+    markDirty(dirty::VertexFormat);
+  }
+  return Result::Ok;
+}
+
+Result Device::createVertexDeclaration(const VertexElement* elements, VertexDeclaration** out) {
+  if (!out) return Result::InvalidCall;
+  Result result = Result::InvalidCall;
+  return Hand(VertexDeclaration::create(elements, result), result, out);
+}
+
+Result Device::setVertexDeclaration(VertexDeclaration* declaration) {
+  if (recording_) {
+    recording_->impl_->recordDeclaration(declaration);
+    return Result::Ok;
+  }
+  if (declaration != declaration_.get()) {
+    declaration_ = declaration;
+    if (declaration) fvf_ = 0;
+    markDirty(dirty::VertexFormat);
+  }
   return Result::Ok;
 }
 
 Result Device::setStreamSource(int stream, Buffer* buffer, std::uint32_t offset, std::uint32_t stride) {
-  if (stream != 0 || (buffer && buffer->desc().type != ResourceType::VertexBuffer)) return Result::InvalidCall;
+  if (stream < 0 || stream >= kMaxStreams || (buffer && buffer->desc().type != ResourceType::VertexBuffer)) {
+    return Result::InvalidCall;
+  }
   if (recording_) {
-    recording_->impl_->recordStream(buffer, offset, stride);
+    recording_->impl_->recordStream(stream, buffer, offset, stride);
     return Result::Ok;
   }
-  stream_ = buffer;
-  streamOffset_ = offset;
-  streamStride_ = stride;
+  Stream& s = streams_[static_cast<std::size_t>(stream)];
+  s.buffer = buffer;
+  s.offset = offset;
+  s.stride = stride;
   return Result::Ok;
 }
 
@@ -329,6 +373,103 @@ Result Device::setIndices(Buffer* indices) {
     return Result::Ok;
   }
   indices_ = indices;
+  return Result::Ok;
+}
+
+// ---- Transforms, lights, material, clip planes ------------------------------------------------------
+
+Result Device::setTransform(TransformType type, const gfxutil::Mat4& matrix) {
+  const int slot = TransformSlotOf(type);
+  if (slot < 0) return Result::InvalidCall;
+  if (recording_) {
+    recording_->impl_->recordTransform(slot, matrix);
+    return Result::Ok;
+  }
+  gfxutil::Mat4& m = state_.transform[static_cast<std::size_t>(slot)];
+  if (std::memcmp(&m, &matrix, sizeof m) != 0) {
+    m = matrix;
+    markDirty(dirty::Transform);
+  }
+  return Result::Ok;
+}
+
+Result Device::getTransform(TransformType type, gfxutil::Mat4& out) const {
+  const int slot = TransformSlotOf(type);
+  if (slot < 0) return Result::InvalidCall;
+  out = state_.transform[static_cast<std::size_t>(slot)];
+  return Result::Ok;
+}
+
+Result Device::setLight(std::uint32_t index, const Light& light) {
+  if (light.type < LightType::Point || light.type > LightType::Directional) return Result::InvalidCall;
+  if (recording_) {
+    recording_->impl_->recordLight(index, light);
+    return Result::Ok;
+  }
+  LightSlot& slot = state_.lights[index];
+  if (!(slot.light == light)) {
+    slot.light = light;
+    if (slot.enabled) markDirty(dirty::Lights);
+  }
+  return Result::Ok;
+}
+
+Result Device::getLight(std::uint32_t index, Light& out) const {
+  const auto found = state_.lights.find(index);
+  if (found == state_.lights.end()) return Result::InvalidCall;
+  out = found->second.light;
+  return Result::Ok;
+}
+
+Result Device::lightEnable(std::uint32_t index, bool enable) {
+  if (recording_) {
+    recording_->impl_->recordLightEnable(index, enable);
+    return Result::Ok;
+  }
+  LightSlot& slot = state_.lights[index];  // a new index gets the default light
+  if (slot.enabled != enable) {
+    slot.enabled = enable;
+    markDirty(dirty::Lights);
+  }
+  return Result::Ok;
+}
+
+Result Device::getLightEnable(std::uint32_t index, bool& out) const {
+  const auto found = state_.lights.find(index);
+  if (found == state_.lights.end()) return Result::InvalidCall;
+  out = found->second.enabled;
+  return Result::Ok;
+}
+
+Result Device::setMaterial(const Material& material) {
+  if (recording_) {
+    recording_->impl_->recordMaterial(material);
+    return Result::Ok;
+  }
+  if (!(state_.material == material)) {
+    state_.material = material;
+    markDirty(dirty::Material);
+  }
+  return Result::Ok;
+}
+
+Result Device::setClipPlane(int index, const gfxutil::Plane& plane) {
+  if (index < 0 || index >= kMaxClipPlanes) return Result::InvalidCall;
+  if (recording_) {
+    recording_->impl_->recordClipPlane(index, plane);
+    return Result::Ok;
+  }
+  gfxutil::Plane& p = state_.clipPlane[static_cast<std::size_t>(index)];
+  if (std::memcmp(&p, &plane, sizeof p) != 0) {
+    p = plane;
+    markDirty(dirty::ClipPlanes);
+  }
+  return Result::Ok;
+}
+
+Result Device::getClipPlane(int index, gfxutil::Plane& out) const {
+  if (index < 0 || index >= kMaxClipPlanes) return Result::InvalidCall;
+  out = state_.clipPlane[static_cast<std::size_t>(index)];
   return Result::Ok;
 }
 

@@ -1,7 +1,10 @@
 // The software graphics device: resources, states, copies and clears, drawing of
-// pre-transformed vertices, and presentation into a PresentTarget. One device per display;
-// everything runs on the caller's thread except that large draws and clears may use a second
-// core for a share of the rows (finished before the call returns).
+// pre-transformed and transformed vertices (the fixed-function pipeline: transforms, lights,
+// material, fog, clip planes, eight texture stages, stencil), and presentation into a
+// PresentTarget. One device per display; calls come from one thread. Draw calls process their
+// vertices at once and collect the primitives into batches, which run when the pixels are
+// needed or a pixel state changes; large batches give a share of their rows to a second core,
+// which may still be drawing them while the caller goes on (any access to pixels waits for it).
 #pragma once
 
 #include <array>
@@ -11,16 +14,18 @@
 
 #include "platform/gfx/adapter.h"
 #include "platform/gfx/buffer.h"
+#include "platform/gfx/declaration.h"
 #include "platform/gfx/state.h"
 #include "platform/gfx/surface.h"
 #include "platform/gfx/texture.h"
+#include "platform/gfxutil/maths_types.h"
 
 namespace zarvo::platform::gfx {
 
 class PresentTarget;
 class StateBlock;
 struct Pipeline;
-struct DrawScratch;
+struct DrawBatch;
 
 struct GammaRamp {
   std::array<std::uint16_t, 256> red{}, green{}, blue{};
@@ -85,6 +90,7 @@ class Device : public Resource {
   Viewport viewport() const { return viewport_; }
 
   // ==== States (numbers as in state.h) =============================================================
+  // Setting a state to the value it has costs nothing.
   Result setRenderState(std::uint32_t state, std::uint32_t value);
   std::uint32_t renderState(std::uint32_t state) const;
   Result setTextureStageState(int stage, std::uint32_t state, std::uint32_t value);
@@ -94,14 +100,37 @@ class Device : public Resource {
   Result setTexture(int stage, Texture* texture);
   Texture* texture(int stage) const;  // no reference taken
 
+  // ==== Transforms, lights, material, clip planes ==================================================
+  // World, view, projection (row vectors: a point p is drawn at p * world * view * projection)
+  // and the texture transforms of the stages.
+  Result setTransform(TransformType type, const gfxutil::Mat4& matrix);
+  Result getTransform(TransformType type, gfxutil::Mat4& out) const;
+  // Lights by any index (sparse); up to 8 enabled lights light a vertex, the lowest indices
+  // first. Enabling an index never set makes it a white directional light along +z.
+  Result setLight(std::uint32_t index, const Light& light);
+  Result getLight(std::uint32_t index, Light& out) const;  // InvalidCall for an index never set
+  Result lightEnable(std::uint32_t index, bool enable);
+  Result getLightEnable(std::uint32_t index, bool& out) const;
+  Result setMaterial(const Material& material);
+  Material material() const { return state_.material; }
+  // User clip plane `index` (0..5) in world space: points with a x + b y + c z + d < 0 are cut
+  // away while the plane's bit is set in the clip-plane-enable render state.
+  Result setClipPlane(int index, const gfxutil::Plane& plane);
+  Result getClipPlane(int index, gfxutil::Plane& out) const;
+
   // ==== State blocks ===============================================================================
   // Between these, setters record into the new block instead of changing the device.
   Result beginStateBlock();
   Result endStateBlock(StateBlock** out);
 
   // ==== Vertex input and drawing ===================================================================
+  // The vertex format: flexible vertex format bits or a declaration; setting one clears the other.
   Result setFvf(std::uint32_t fvf);
   std::uint32_t fvf() const { return fvf_; }
+  Result createVertexDeclaration(const VertexElement* elements, VertexDeclaration** out);
+  Result setVertexDeclaration(VertexDeclaration* declaration);
+  VertexDeclaration* vertexDeclaration() const { return declaration_.get(); }  // no reference taken
+  // Streams 0..kMaxStreams-1; flexible vertex formats read stream 0.
   Result setStreamSource(int stream, Buffer* buffer, std::uint32_t offset, std::uint32_t stride);
   Result setIndices(Buffer* indices);
   Result drawPrimitive(PrimitiveType type, std::uint32_t startVertex, std::uint32_t primitiveCount);
@@ -114,10 +143,19 @@ class Device : public Resource {
                                 const void* vertices, std::uint32_t stride);
 
   // ==== Test and tuning switches ===================================================================
+  // What the device did since it was made: pipelines derived from changed states, and
+  // batches of collected draws run.
+  struct Statistics {
+    std::uint64_t validations = 0, batches = 0;
+  };
+  Statistics statistics() const { return stats_; }
   // Forces the general span loops instead of the fast paths (tests compare the two).
   void forceGeneralPath(bool on);
   // Lets large draws and clears hand a share of their rows to a second thread.
   void useSecondCore(bool on) { secondCore_ = on; }
+  // Finishes the draws collected so far. Locks, copies, clears and presents do it first, so
+  // callers see every draw; draws of changed pixel states start when the change is made.
+  void flushDraws();
   // Draw calls accepted since the device was made (whether or not they covered any pixel).
   std::uint64_t drawCallCount() const { return drawCalls_; }
 
@@ -129,9 +167,23 @@ class Device : public Resource {
   Result init();
   bool lost() const;
   void markDirty(std::uint32_t bits) { state_.dirtyBits |= bits; }
-  Result drawVertices(PrimitiveType type, std::uint32_t primitiveCount, const std::uint8_t* vertices,
-                      std::uint32_t vertexCount, std::uint32_t stride, const void* indices, Format indexFormat,
-                      int baseVertex);
+  // A state change: collected draws of the old pixel states are handed over to run first.
+  void changed(std::uint32_t bits);
+  const VertexLayout& layout() const;
+  // Draws from streams holding `vertexCount` vertices (indices relative to them, plus
+  // `baseVertex`; without indices the vertices in order).
+  Result drawVertices(PrimitiveType type, std::uint32_t primitiveCount, const StreamData* streams,
+                      std::uint32_t vertexCount, const void* indices, Format indexFormat, int baseVertex);
+  // Draws from user memory (stream 0) holding `vertexCount` vertices.
+  Result drawUserMemory(PrimitiveType type, std::uint32_t primitiveCount, std::uint32_t vertexCount,
+                        const void* indices, Format indexFormat, const void* vertices, std::uint32_t stride);
+  // The vertices each bound stream holds from `startVertex` on (0 when a stream the layout
+  // reads is unbound or too short).
+  std::uint32_t boundStreams(std::uint32_t startVertex, StreamData* out) const;
+  // Runs the collected draws (see draw.cpp); with `wait`, returns when they are drawn.
+  void runBatch(bool wait);
+  // Hands the collected draws over to be run, without waiting (a pixel state is about to change).
+  void runCollected();
 
   Ref<Graphics> graphics_;
   Caps caps_;
@@ -144,18 +196,29 @@ class Device : public Resource {
   DeviceState state_;
   std::array<Ref<Texture>, kMaxSamplers> textures_;
   std::uint32_t fvf_ = 0;
-  Ref<Buffer> stream_;
-  std::uint32_t streamOffset_ = 0, streamStride_ = 0;
+  Ref<VertexDeclaration> declaration_;
+  VertexLayout fvfLayout_;
+  struct Stream {
+    Ref<Buffer> buffer;
+    std::uint32_t offset = 0, stride = 0;
+  };
+  std::array<Stream, kMaxStreams> streams_;
   Ref<Buffer> indices_;
 
   bool inScene_ = false;
   GammaRamp gamma_ = GammaRamp::identity();
   Ref<StateBlock> recording_;
   std::unique_ptr<Pipeline> pipeline_;
-  std::unique_ptr<DrawScratch> scratch_;
+  std::unique_ptr<VertexSetup> vertexSetup_;
+  std::unique_ptr<DrawBatch> batch_;
+  // The batch being drawn (partly on the helper thread) while the next one is collected.
+  std::unique_ptr<DrawBatch> running_;
+  std::unique_ptr<Pipeline> runningPipeline_;
+  double helperShare_ = 0.5;  // of a batch's work
   std::vector<std::uint32_t> frame_;  // the presented picture when it needs converting
   bool forceGeneral_ = false;
   bool secondCore_ = true;
+  Statistics stats_;
   std::uint64_t drawCalls_ = 0;
 };
 

@@ -1,7 +1,9 @@
-// Draw calls: vertex fetch and processing, primitive assembly (lists, strips, fans, culling,
-// rectangles found in pairs of triangles), and the run of set-up, coverage and span loops over
-// the target's rows, split between two cores when the draw is large.
+// Draw calls: vertex fetch and processing, primitive assembly (lists, strips, fans, clipping,
+// culling, fill modes, rectangles found in pairs of triangles), and the batch of assembled
+// primitives that set-up, coverage and the span loops run over, split between two cores by
+// rows when it is large.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -15,10 +17,15 @@ namespace zarvo::platform::gfx {
 
 namespace {
 
-// Draws of at least this many covered pixels (estimated) share their rows with a second core:
-// a hand-over costs some 30 microseconds, worth it for general-loop pixels (several
-// nanoseconds each) over a quarter screen, for fused-loop pixels only over several screens.
-constexpr double kSplitPixels = 60000, kSplitFastPixels = 2000000;
+// Estimated costs, in nanoseconds, that decide whether a batch is worth a second core (a
+// hand-over costs some 30 microseconds): set-up per primitive, and per covered pixel on the
+// fused 2D loops, the fused 3D loops and the general loops.
+constexpr double kPrimitiveCost = 150, kFast2dPixelCost = 0.3, kFast3dPixelCost = 3, kGeneralPixelCost = 15;
+constexpr double kSplitCost = 80000;
+// A batch is run when it holds this many vertices (so it stays in the caches).
+constexpr std::size_t kBatchVertices = 16384;
+
+std::atomic<Device*> g_pending{nullptr};  // the device whose batch holds draws not yet run
 
 std::uint64_t IndexCount(PrimitiveType type, std::uint32_t count) {
   const std::uint64_t n = count;
@@ -45,12 +52,13 @@ bool Culled(Cull cull, double winding) {
 
 // The two triangles (a, b, c) and (d, e, f) cover an axis-aligned rectangle, split along a
 // diagonal they share, with attributes that are one plane over it: drawn as one rectangle.
-bool FormRectangle(const std::vector<ScreenVertex>& v, const Assembled& t0, const Assembled& t1, Assembled& out) {
+bool FormRectangle(const ScreenVertices& v, const Assembled& t0, const Assembled& t1, bool textured,
+                   Assembled& out) {
   // Find the vertex of each triangle that the other does not share.
   auto same = [&](std::uint32_t i, std::uint32_t j) {
     const ScreenVertex &a = v[i], &b = v[j];
     return i == j || (a.x == b.x && a.y == b.y && a.z == b.z && a.rhw == b.rhw && a.diffuse == b.diffuse &&
-                      a.u == b.u && a.v == b.v);
+                      (!textured || (a.tex[0][0] == b.tex[0][0] && a.tex[0][1] == b.tex[0][1])));
   };
   int lone0 = -1, lone1 = -1, shared = 0;
   for (int i = 0; i < 3; ++i) {
@@ -81,127 +89,199 @@ bool FormRectangle(const std::vector<ScreenVertex>& v, const Assembled& t0, cons
   auto planar = [](float pv, float qv, float rv, float sv) {
     return static_cast<double>(pv) + qv == static_cast<double>(rv) + sv;
   };
-  if (!planar(p.z, q.z, r.z, s.z) || !planar(p.u, q.u, r.u, s.u) || !planar(p.v, q.v, r.v, s.v)) return false;
+  if (!planar(p.z, q.z, r.z, s.z)) return false;
+  for (int c = 0; textured && c < 2; ++c) {
+    if (!planar(p.tex[0][c], q.tex[0][c], r.tex[0][c], s.tex[0][c])) return false;
+  }
   for (int shift = 0; shift < 32; shift += 8) {
     auto c = [shift](const ScreenVertex& x) { return static_cast<int>((x.diffuse >> shift) & 0xFF); };
     if (c(p) + c(q) != c(r) + c(s)) return false;
   }
-  out = {Assembled::Rectangle, {t0.v[0], t0.v[1], t0.v[2]}};
+  out = {Assembled::Rectangle, 0, {t0.v[0], t0.v[1], t0.v[2]}, 0, 0};
   return true;
+}
+
+// Rows a primitive can touch: [top, bottom] in pixel coordinates (inclusive, unclipped).
+void SetRows(const ScreenVertices& v, Assembled& p) {
+  if (p.kind == Assembled::Point) {
+    const float half = v[p.v[0]].pointSize / 2 + 1;
+    p.top = v[p.v[0]].y - half;
+    p.bottom = v[p.v[0]].y + half;
+    return;
+  }
+  const int corners = p.kind == Assembled::Line ? 2 : 3;
+  float top = v[p.v[0]].y, bottom = top;
+  for (int i = 1; i < corners; ++i) {
+    top = std::min(top, v[p.v[i]].y);
+    bottom = std::max(bottom, v[p.v[i]].y);
+  }
+  p.top = top - 1;  // lines and snapping reach a little beyond
+  p.bottom = bottom + 1;
 }
 
 struct AssemblyRules {
   Cull cull;
-  bool rectangles;  // merge pairs into rectangles (solid fill only)
+  Fill fill;
+  bool rectangles;          // merge pairs into rectangles (screen vertices, one texture, solid fill)
+  bool textured;            // stage 0 samples (rectangles compare its coordinates)
+  bool flat;                // clipped vertices take the first vertex's colours
+  const VertexSetup* clip;  // transformed draws: clipping against the view volume
 };
 
-void AddTriangle(const std::vector<ScreenVertex>& v, AssemblyRules rules, std::uint32_t a, std::uint32_t b,
-                 std::uint32_t c, std::vector<Assembled>& out) {
-  const double w = Winding(v[a], v[b], v[c]);
-  if (!(w != 0) || Culled(rules.cull, w)) return;  // degenerate, NaN or culled
-  Assembled t{Assembled::Triangle, {a, b, c}};
-  if (rules.rectangles && !out.empty() && out.back().kind == Assembled::Triangle) {
-    Assembled rect;
-    const Assembled& prev = out.back();
-    if (FormRectangle(v, prev, t, rect)) {
-      out.back() = rect;
-      return;
+// Turns one draw's primitives into assembled ones, appended to the batch.
+class Assembler {
+ public:
+  Assembler(DrawBatch& batch, const AssemblyRules& rules) : batch_(batch), rules_(rules) {}
+
+  void run(PrimitiveType type, std::uint32_t count, const std::uint32_t* idx) {
+    switch (type) {
+      case PrimitiveType::PointList:
+        for (std::uint32_t i = 0; i < count; ++i) point(idx[i]);
+        break;
+      case PrimitiveType::LineList:
+        for (std::uint32_t i = 0; i < count; ++i) line(idx[2 * i], idx[2 * i + 1]);
+        break;
+      case PrimitiveType::LineStrip:
+        for (std::uint32_t i = 0; i < count; ++i) line(idx[i], idx[i + 1]);
+        break;
+      case PrimitiveType::TriangleList:
+        for (std::uint32_t i = 0; i < count; ++i) triangle(idx[3 * i], idx[3 * i + 1], idx[3 * i + 2]);
+        break;
+      case PrimitiveType::TriangleStrip:
+        for (std::uint32_t i = 0; i < count; ++i) {
+          if (i % 2 == 0) {
+            triangle(idx[i], idx[i + 1], idx[i + 2]);
+          } else {
+            triangle(idx[i + 1], idx[i], idx[i + 2]);
+          }
+        }
+        break;
+      case PrimitiveType::TriangleFan:
+        for (std::uint32_t i = 0; i < count; ++i) triangle(idx[0], idx[i + 1], idx[i + 2]);
+        break;
     }
   }
-  out.push_back(t);
-}
 
-void Assemble(PrimitiveType type, std::uint32_t count, const std::uint32_t* idx, AssemblyRules rules,
-              const std::vector<ScreenVertex>& v, std::vector<Assembled>& out) {
-  out.clear();
-  switch (type) {
-    case PrimitiveType::PointList:
-      for (std::uint32_t i = 0; i < count; ++i) out.push_back({Assembled::Point, {idx[i], 0, 0}});
-      break;
-    case PrimitiveType::LineList:
-      for (std::uint32_t i = 0; i < count; ++i) out.push_back({Assembled::Line, {idx[2 * i], idx[2 * i + 1], 0}});
-      break;
-    case PrimitiveType::LineStrip:
-      for (std::uint32_t i = 0; i < count; ++i) out.push_back({Assembled::Line, {idx[i], idx[i + 1], 0}});
-      break;
-    case PrimitiveType::TriangleList:
-      for (std::uint32_t i = 0; i < count; ++i) AddTriangle(v, rules, idx[3 * i], idx[3 * i + 1], idx[3 * i + 2], out);
-      break;
-    case PrimitiveType::TriangleStrip:
-      for (std::uint32_t i = 0; i < count; ++i) {
-        if (i % 2 == 0) {
-          AddTriangle(v, rules, idx[i], idx[i + 1], idx[i + 2], out);
-        } else {
-          AddTriangle(v, rules, idx[i + 1], idx[i], idx[i + 2], out);
+ private:
+  std::uint8_t flags(bool ccw) const {
+    return static_cast<std::uint8_t>((ccw ? Assembled::Ccw : 0) | (rules_.clip ? Assembled::Perspective : 0));
+  }
+  const ScreenVertices& screen() const { return batch_.vertices.screen; }
+  bool outside(std::uint32_t i) const { return rules_.clip && batch_.vertices.clip[i].outside != 0; }
+
+  void push(Assembled p) {
+    SetRows(screen(), p);
+    batch_.prims.push_back(p);
+  }
+
+  void point(std::uint32_t a) {
+    if (outside(a)) return;
+    push({Assembled::Point, flags(false), {a, a, a}, 0, 0});
+  }
+
+  void line(std::uint32_t a, std::uint32_t b, std::uint32_t shade, bool ccw) {
+    if (rules_.clip && !ClipLine(batch_.vertices, a, b, *rules_.clip)) return;
+    push({Assembled::Line, flags(ccw), {a, b, shade}, 0, 0});
+  }
+  void line(std::uint32_t a, std::uint32_t b) { line(a, b, a, false); }
+
+  void triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+    ClippedPolygon poly{3, {a, b, c}, {true, true, true}};
+    double winding;
+    if (rules_.clip && (outside(a) || outside(b) || outside(c))) {
+      const std::size_t before = screen().size();
+      ClipTriangle(batch_.vertices, a, b, c, *rules_.clip, poly);
+      if (poly.count == 0) return;
+      if (rules_.flat) {
+        for (std::size_t i = before; i < screen().size(); ++i) {
+          batch_.vertices.screen[i].diffuse = screen()[a].diffuse;
+          batch_.vertices.screen[i].specular = screen()[a].specular;
         }
       }
-      break;
-    case PrimitiveType::TriangleFan:
-      for (std::uint32_t i = 0; i < count; ++i) AddTriangle(v, rules, idx[0], idx[i + 1], idx[i + 2], out);
-      break;
-  }
-}
-
-// Covered area estimate: bounding boxes within the clip rectangle.
-double EstimatePixels(const std::vector<ScreenVertex>& v, const std::vector<Assembled>& prims, const Rect& clip) {
-  double total = 0;
-  for (const Assembled& p : prims) {
-    if (p.kind == Assembled::Line || p.kind == Assembled::Point) continue;
-    float x0 = v[p.v[0]].x, x1 = x0, y0 = v[p.v[0]].y, y1 = y0;
-    for (int i = 1; i < 3; ++i) {
-      x0 = std::min(x0, v[p.v[i]].x), x1 = std::max(x1, v[p.v[i]].x);
-      y0 = std::min(y0, v[p.v[i]].y), y1 = std::max(y1, v[p.v[i]].y);
+      winding = PolygonWinding(poly);
+    } else {
+      winding = Winding(screen()[a], screen()[b], screen()[c]);
     }
-    const double w = std::min<double>(x1, clip.right) - std::max<double>(x0, clip.left);
-    const double h = std::min<double>(y1, clip.bottom) - std::max<double>(y0, clip.top);
-    if (w > 0 && h > 0) total += w * h * (p.kind == Assembled::Triangle ? 0.5 : 1.0);
+    if (!(winding != 0) || Culled(rules_.cull, winding)) return;  // degenerate, NaN or culled
+    const bool ccw = winding < 0;
+    switch (rules_.fill) {
+      case Fill::Point:
+        for (std::uint32_t v : {a, b, c}) point(v);
+        return;
+      case Fill::Wireframe:
+        for (int i = 0; i < poly.count; ++i) {
+          if (poly.original[i]) line(poly.v[i], poly.v[(i + 1) % poly.count], a, ccw);
+        }
+        return;
+      default:
+        for (int i = 1; i + 1 < poly.count; ++i) {
+          add({Assembled::Triangle, flags(ccw), {poly.v[0], poly.v[i], poly.v[i + 1]}, 0, 0});
+        }
+        return;
+    }
   }
-  return total;
+
+  double PolygonWinding(const ClippedPolygon& poly) const {
+    const ScreenVertex& o = screen()[poly.v[0]];
+    double sum = 0;
+    for (int i = 1; i + 1 < poly.count; ++i) sum += Winding(o, screen()[poly.v[i]], screen()[poly.v[i + 1]]);
+    return sum;
+  }
+
+  void add(const Assembled& t) {
+    auto& prims = batch_.prims;
+    if (rules_.rectangles && prims.size() > first_ && prims.back().kind == Assembled::Triangle) {
+      Assembled rect;
+      if (FormRectangle(screen(), prims.back(), t, rules_.textured, rect)) {
+        SetRows(screen(), rect);
+        prims.back() = rect;
+        return;
+      }
+    }
+    push(t);
+  }
+
+  DrawBatch& batch_;
+  AssemblyRules rules_;
+  std::size_t first_ = batch_.prims.size();  // this draw's first primitive
+};
+
+// Runs what the job's loop gathered across the primitive's rows.
+void Finish(const PrimitiveJob& job) {
+  if (job.finish) job.finish(job);
 }
 
-// Whether the fused loops will draw this (one colour, one 1/w): their pixels are cheap.
-bool LikelyFused(const Pipeline& pipe, const std::vector<ScreenVertex>& v) {
-  if (!pipe.fastEligible) return false;
-  for (const ScreenVertex& x : v) {
-    if (x.diffuse != v[0].diffuse || x.rhw != v[0].rhw) return false;
-  }
-  return true;
-}
-
-void DrawLine(PrimitiveJob& job, const ScreenVertex& a, const ScreenVertex& b, const Rect& band) {
-  job.prim = SetupLine(a, b, job.pipe->flat);
+void DrawLine(PrimitiveJob& job, const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& shade,
+              bool perspective, const Rect& band) {
+  SetupLine(*job.pipe, a, b, shade, perspective, job.prim);
   PrepareJob(job);
   RasteriseLine(a, b, band, ShadeSpan, &job);
+  Finish(job);
 }
 
 void DrawPoint(PrimitiveJob& job, const ScreenVertex& v, const Rect& band) {
-  const float half = job.pipe->pointSize / 2;
-  job.prim = SetupPoint(v, job.pipe->pointSize, job.pipe->pointSprite);
+  const float size = v.pointSize, half = size / 2;
+  SetupPoint(*job.pipe, v, size, job.pipe->pointSprite, job.prim);
   PrepareJob(job);
   RasteriseRect(v.x - half, v.y - half, v.x + half, v.y + half, band, ShadeSpan, &job);
+  Finish(job);
 }
 
-void RenderBand(const Pipeline& pipe, const std::vector<ScreenVertex>& v, const std::vector<Assembled>& prims,
+void RenderBand(const Pipeline& pipe, const ScreenVertices& v, const std::vector<Assembled>& prims,
                 const Rect& band) {
-  PrimitiveJob job{&pipe, {}, {}, nullptr, nullptr, 0xFFFFFFFF, 0};
+  PixelList gathered;
+  PrimitiveJob job{&pipe, {}, {}, nullptr, nullptr, nullptr, nullptr, &gathered, 0xFFFFFFFF, 0};
   for (const Assembled& p : prims) {
+    if (!(p.bottom >= band.top && p.top <= band.bottom)) continue;  // also NaN
+    job.stencil = p.flags & Assembled::Ccw ? &pipe.stencilBack : &pipe.stencilFront;
+    const bool perspective = (p.flags & Assembled::Perspective) != 0;
     const ScreenVertex &a = v[p.v[0]], &b = v[p.v[1]], &c = v[p.v[2]];
     switch (p.kind) {
       case Assembled::Point: DrawPoint(job, a, band); continue;
-      case Assembled::Line: DrawLine(job, a, b, band); continue;
+      case Assembled::Line: DrawLine(job, a, b, c, perspective, band); continue;
       default: break;
     }
-    if (pipe.fill == Fill::Wireframe) {
-      DrawLine(job, a, b, band);
-      DrawLine(job, b, c, band);
-      DrawLine(job, c, a, band);
-      continue;
-    }
-    if (pipe.fill == Fill::Point) {
-      for (const ScreenVertex* q : {&a, &b, &c}) DrawPoint(job, *q, band);
-      continue;
-    }
-    job.prim = SetupTriangle(a, b, c, pipe.flat);
+    SetupTriangle(pipe, a, b, c, perspective, job.prim);
     PrepareJob(job);
     if (p.kind == Assembled::Rectangle) {
       const float left = std::min({a.x, b.x, c.x}), top = std::min({a.y, b.y, c.y});
@@ -215,23 +295,160 @@ void RenderBand(const Pipeline& pipe, const std::vector<ScreenVertex>& v, const 
     } else {
       RasteriseTriangle(a, b, c, band, ShadeSpan, &job);
     }
+    Finish(job);
   }
+}
+
+double PixelCost(const Pipeline& pipe) {
+  return pipe.fastEligible ? kFast2dPixelCost : pipe.fast3dEligible ? kFast3dPixelCost : kGeneralPixelCost;
+}
+
+// The row above which lies `share` of the batch's estimated work, or clip.top when the batch
+// is too small to be worth a second core.
+int SplitRow(const Pipeline& pipe, const ScreenVertices& v, const std::vector<Assembled>& prims, const Rect& clip,
+             double share) {
+  std::vector<double> change(static_cast<std::size_t>(clip.height()) + 1, 0.0);
+  const double pixelCost = PixelCost(pipe);
+  double total = 0;
+  for (const Assembled& p : prims) {
+    auto row = [&clip](float v) {  // within the clip rows; NaN gives the top
+      return v > static_cast<float>(clip.top) ? (v < static_cast<float>(clip.bottom) ? static_cast<int>(v) : clip.bottom)
+                                              : clip.top;
+    };
+    const int y0 = row(p.top), y1 = row(p.bottom);
+    if (y1 <= y0) continue;
+    double width = 1;
+    if (p.kind != Assembled::Point) {
+      float left = v[p.v[0]].x, right = left;
+      for (int i = 1; i < 3; ++i) left = std::min(left, v[p.v[i]].x), right = std::max(right, v[p.v[i]].x);
+      width = std::clamp<double>(right, clip.left, clip.right) - std::clamp<double>(left, clip.left, clip.right) + 1;
+    } else {
+      width = v[p.v[0]].pointSize + 1;
+    }
+    const double area = width * (y1 - y0) * (p.kind == Assembled::Triangle ? 0.5 : 1.0);
+    const double cost = kPrimitiveCost + area * pixelCost;
+    total += cost;
+    change[static_cast<std::size_t>(y0 - clip.top)] += cost / (y1 - y0);
+    change[static_cast<std::size_t>(y1 - clip.top)] -= cost / (y1 - y0);
+  }
+  if (total < kSplitCost || clip.height() < 2) return clip.top;
+  double rate = 0, sum = 0;
+  for (int y = clip.top; y < clip.bottom; ++y) {
+    rate += change[static_cast<std::size_t>(y - clip.top)];
+    sum += rate;
+    if (sum >= total * share) return std::clamp(y + 1, clip.top + 1, clip.bottom);
+  }
+  return clip.bottom;
+}
+
+// Set while a thread runs a batch: sampling copies refreshed from there must not run the
+// batch again.
+thread_local bool t_rendering = false;
+struct Rendering {
+  Rendering() : before(t_rendering) { t_rendering = true; }
+  ~Rendering() { t_rendering = before; }
+  bool before;
+};
+
+void RenderRows(const Pipeline& pipe, const DrawBatch& batch, const Rect& band) {
+  const Rendering rendering;
+  RenderBand(pipe, batch.vertices.screen, batch.prims, band);
 }
 
 }  // namespace
 
-Result Device::drawVertices(PrimitiveType type, std::uint32_t primitiveCount, const std::uint8_t* vertices,
-                            std::uint32_t vertexCount, std::uint32_t stride, const void* indices, Format indexFormat,
-                            int baseVertex) {
-  const std::uint64_t needed = IndexCount(type, primitiveCount);
-  if (primitiveCount == 0 || needed == 0 || primitiveCount > caps_.maxPrimitiveCount || !vertices) {
-    return Result::InvalidCall;
+void FlushPendingDraws() {
+  if (t_rendering || OnHelperThread()) return;
+  if (Device* device = g_pending.load(std::memory_order_acquire)) device->flushDraws();
+}
+
+void Device::flushDraws() {
+  if (g_pending.load(std::memory_order_acquire) != this) return;  // nothing collected or running
+  runBatch(true);
+  g_pending.store(nullptr, std::memory_order_release);
+}
+
+void Device::runCollected() {
+  if (g_pending.load(std::memory_order_acquire) == this) runBatch(false);
+}
+
+// Runs the collected batch: the helper thread takes the rows above a split and works on them
+// while this thread draws the rest and then goes back to the caller (collecting the next batch's
+// vertices meanwhile). The next batch waits for the helper first, so every pixel sees its
+// draws in order. The helper's share follows how the last hand-over went: less when it was
+// still busy, more when it was idle. With `wait`, returns only when everything is drawn.
+void Device::runBatch(bool wait) {
+  DrawBatch& batch = *batch_;
+  if (batch.prims.empty()) {
+    batch.vertices.screen.clear();
+    batch.vertices.clip.clear();
+    if (wait) WaitForHelper();
+    return;
   }
-  const VertexLayout layout = DescribeFvf(fvf_);
-  if (!layout.valid || stride < static_cast<std::uint32_t>(layout.size)) return Result::InvalidCall;
+  const Rendering rendering;
+  const Pipeline& pipe = *pipeline_;
+  // Sampling copies are brought up to date here, so the band threads only read them.
+  for (int k = 0; k < pipe.stageCount; ++k) {
+    Texture* t = pipe.stage[k].texture;
+    for (int face = 0; t && face < (t->isCube() ? 6 : 1); ++face) {
+      for (int level = 0; level < t->levelCount(); ++level) t->level(face, level)->texels();
+    }
+  }
+  const bool helperWasBusy = WaitForHelper();
+  helperShare_ = std::clamp(helperShare_ + (helperWasBusy ? -0.05 : 0.05), 0.3, 0.95);
+  // The batch moves to the running slot with its pipeline and what they point at.
+  std::swap(batch_, running_);
+  std::swap(pipeline_, runningPipeline_);
+  *pipeline_ = *runningPipeline_;
+  DrawBatch& run = *running_;
+  run.keep.clear();
+  for (int k = 0; k < pipe.stageCount; ++k) run.keep.emplace_back(runningPipeline_->stage[k].texture);
+  run.target = runningPipeline_->target;
+  run.depth = runningPipeline_->depth;
+  const Pipeline& runPipe = *runningPipeline_;
+  const Rect clip = runPipe.clip;
+  const int split = secondCore_ ? SplitRow(runPipe, run.vertices.screen, run.prims, clip, wait ? 0.5 : helperShare_)
+                                : clip.top;
+  if (split > clip.top) StartOnHelper([&run, &runPipe, clip, split] { RenderRows(runPipe, run, {clip.left, clip.top, clip.right, split}); });
+  if (split < clip.bottom) RenderRows(runPipe, run, {clip.left, split, clip.right, clip.bottom});
+  runPipe.target->markWritten();
+  if (runPipe.depth) runPipe.depth->markWritten();
+  ++stats_.batches;
+  if (wait) WaitForHelper();
+  // The slot the batch came from now holds the one that ran before: ready for new draws.
+  DrawBatch& next = *batch_;
+  next.vertices.screen.clear();
+  next.vertices.clip.clear();
+  next.prims.clear();
+}
+
+const VertexLayout& Device::layout() const { return declaration_ ? declaration_->layout() : fvfLayout_; }
+
+std::uint32_t Device::boundStreams(std::uint32_t startVertex, StreamData* out) const {
+  const VertexLayout& l = layout();
+  std::uint64_t count = 0xFFFFFFFFu;
+  for (int s = 0; s < kMaxStreams; ++s) {
+    const int extent = l.extent[static_cast<std::size_t>(s)];
+    if (extent == 0) continue;
+    const Stream& st = streams_[static_cast<std::size_t>(s)];
+    if (!st.buffer || st.stride == 0) return 0;
+    const std::uint64_t start = st.offset + static_cast<std::uint64_t>(startVertex) * st.stride;
+    if (start + static_cast<std::uint64_t>(extent) > st.buffer->length()) return 0;
+    count = std::min<std::uint64_t>(count, (st.buffer->length() - start - extent) / st.stride + 1);
+    out[s] = {st.buffer->bytes() + start, st.stride};
+  }
+  return static_cast<std::uint32_t>(count);
+}
+
+Result Device::drawVertices(PrimitiveType type, std::uint32_t primitiveCount, const StreamData* streams,
+                            std::uint32_t vertexCount, const void* indices, Format indexFormat, int baseVertex) {
+  const std::uint64_t needed = IndexCount(type, primitiveCount);
+  if (primitiveCount == 0 || needed == 0 || primitiveCount > caps_.maxPrimitiveCount) return Result::InvalidCall;
+  const VertexLayout& l = layout();
+  if (!l.valid) return Result::InvalidCall;
   // Indices, checked against the vertices there are before anything is drawn.
-  DrawScratch& scratch = *scratch_;
-  scratch.indices.resize(needed);
+  DrawBatch& batch = *batch_;
+  batch.indices.resize(needed);
   std::uint32_t lowest = 0, highest = static_cast<std::uint32_t>(needed - 1);
   if (indices) {
     lowest = 0xFFFFFFFFu, highest = 0;
@@ -240,87 +457,98 @@ Result Device::drawVertices(PrimitiveType type, std::uint32_t primitiveCount, co
                                                                  : static_cast<const std::uint16_t*>(indices)[i]) +
                                  static_cast<std::int64_t>(baseVertex);
       if (index < 0 || index >= vertexCount) return Result::InvalidCall;
-      scratch.indices[i] = static_cast<std::uint32_t>(index);
-      lowest = std::min(lowest, scratch.indices[i]);
-      highest = std::max(highest, scratch.indices[i]);
+      batch.indices[i] = static_cast<std::uint32_t>(index);
+      lowest = std::min(lowest, batch.indices[i]);
+      highest = std::max(highest, batch.indices[i]);
     }
   } else {
     if (needed > vertexCount) return Result::InvalidCall;
-    for (std::uint64_t i = 0; i < needed; ++i) scratch.indices[i] = static_cast<std::uint32_t>(i);
+    for (std::uint64_t i = 0; i < needed; ++i) batch.indices[i] = static_cast<std::uint32_t>(i);
   }
   ++drawCalls_;
   if (lost() || !renderTarget_) return Result::Ok;  // a lost device draws nothing, without failing
-  // Only the vertices the indices use are processed; indices are made relative to the first.
-  const Result processed = ProcessVertices(layout, vertices + static_cast<std::size_t>(lowest) * stride, stride,
-                                           highest - lowest + 1, scratch.vertices);
-  if (processed != Result::Ok) return processed;
-  if (lowest) {
-    for (std::uint32_t& i : scratch.indices) i -= lowest;
-  }
   if (state_.dirtyBits) {
-    Texture* bound[kDrawnStages] = {textures_[0].get(), textures_[1].get()};
-    Validate({&state_, bound, renderTarget_.get(), depthStencil_.get(), &viewport_, forceGeneral_}, *pipeline_);
+    if (state_.dirtyBits & dirty::Pixel) {
+      runCollected();
+      Texture* bound[kMaxStages];
+      for (int k = 0; k < kMaxStages; ++k) bound[k] = textures_[static_cast<std::size_t>(k)].get();
+      Validate({&state_, bound, renderTarget_.get(), depthStencil_.get(), &viewport_, forceGeneral_}, *pipeline_);
+      ++stats_.validations;
+    }
+    PrepareVertexSetup(state_, viewport_, pipeline_->stageCount, pipeline_->specularRow, pipeline_->fog, *vertexSetup_);
     state_.dirtyBits = 0;
   }
   const Pipeline& pipe = *pipeline_;
   if (pipe.clip.empty()) return Result::Ok;
-  Assemble(type, primitiveCount, scratch.indices.data(), {pipe.cull, pipe.fill == Fill::Solid}, scratch.vertices,
-           scratch.prims);
-  if (scratch.prims.empty()) return Result::Ok;
-  const Rect clip = pipe.clip;
-  const double split = LikelyFused(pipe, scratch.vertices) ? kSplitFastPixels : kSplitPixels;
-  if (secondCore_ && clip.height() >= 2 && EstimatePixels(scratch.vertices, scratch.prims, clip) >= split) {
-    // Sampling copies are brought up to date here, so the two threads only read them.
-    for (int k = 0; k < pipe.stageCount; ++k) {
-      Texture* t = pipe.stage[k].texture;
-      for (int level = 0; t && level < t->levelCount(); ++level) t->level(0, level)->texels();
-    }
-    // Eight bands dealt alternately, so cheap and costly parts of the picture spread over both.
-    auto bands = [&](int phase) {
-      constexpr int kBands = 8;
-      for (int b = phase; b < kBands; b += 2) {
-        const Rect band{clip.left, clip.top + clip.height() * b / kBands, clip.right,
-                        clip.top + clip.height() * (b + 1) / kBands};
-        if (!band.empty()) RenderBand(pipe, scratch.vertices, scratch.prims, band);
-      }
-    };
-    RunOnTwoCores([&] { bands(0); }, [&] { bands(1); });
-  } else {
-    RenderBand(pipe, scratch.vertices, scratch.prims, clip);
+  // Only the vertices the indices use are processed, appended to the batch's.
+  const auto first = static_cast<std::uint32_t>(batch.vertices.screen.size());
+  const std::uint32_t count = highest - lowest + 1;
+  batch.vertices.screen.resize(first + count);
+  if (!l.pretransformed) batch.vertices.clip.resize(first + count);
+  ProcessVertices(l, streams, lowest, count, *vertexSetup_, &batch.vertices.screen[first],
+                  l.pretransformed ? nullptr : &batch.vertices.clip[first]);
+  for (std::uint32_t& i : batch.indices) i = i - lowest + first;
+  const auto cull = static_cast<Cull>(state_.render[rs::CullMode]);
+  const auto fill = static_cast<Fill>(state_.render[rs::FillMode]);
+  const bool textured = pipe.stageCount > 0 && pipe.stage[0].texture;
+  const AssemblyRules rules{cull,
+                            fill,
+                            l.pretransformed && fill == Fill::Solid && pipe.stageCount <= 1 && !pipe.specularRow &&
+                                !pipe.fog && !(textured && pipe.stage[0].projected),
+                            textured,
+                            pipe.flat,
+                            l.pretransformed ? nullptr : vertexSetup_.get()};
+  Assembler(batch, rules).run(type, primitiveCount, batch.indices.data());
+  // Collected for later: other devices' draws go first, so the order of work is kept.
+  if (g_pending.load(std::memory_order_acquire) != this) {
+    FlushPendingDraws();
+    g_pending.store(this, std::memory_order_release);
   }
-  renderTarget_->markWritten();
+  if (batch.vertices.screen.size() >= kBatchVertices) runBatch(false);
   return Result::Ok;
 }
 
 Result Device::drawPrimitive(PrimitiveType type, std::uint32_t startVertex, std::uint32_t primitiveCount) {
-  if (!stream_ || streamStride_ == 0) return Result::InvalidCall;
-  const std::uint64_t start = streamOffset_ + static_cast<std::uint64_t>(startVertex) * streamStride_;
-  if (start > stream_->length()) return Result::InvalidCall;
-  const auto available = static_cast<std::uint32_t>((stream_->length() - start) / streamStride_);
-  return drawVertices(type, primitiveCount, stream_->bytes() + start, available, streamStride_, nullptr,
-                      Format::Unknown, 0);
+  StreamData streams[kMaxStreams];
+  const std::uint32_t available = boundStreams(startVertex, streams);
+  if (available == 0) return Result::InvalidCall;
+  return drawVertices(type, primitiveCount, streams, available, nullptr, Format::Unknown, 0);
 }
 
 Result Device::drawIndexedPrimitive(PrimitiveType type, int baseVertex, std::uint32_t /*minIndex*/,
                                     std::uint32_t /*vertexCount*/, std::uint32_t startIndex,
                                     std::uint32_t primitiveCount) {
-  if (!stream_ || streamStride_ == 0 || !indices_) return Result::InvalidCall;
-  if (streamOffset_ > stream_->length()) return Result::InvalidCall;
+  if (!indices_) return Result::InvalidCall;
+  StreamData streams[kMaxStreams];
+  const std::uint32_t available = boundStreams(0, streams);
+  if (available == 0) return Result::InvalidCall;
   const Format format = indices_->desc().format;
   const std::uint64_t indexBytes = format == Format::Index32 ? 4 : 2;
   const std::uint64_t end = (startIndex + IndexCount(type, primitiveCount)) * indexBytes;
   if (end > indices_->length()) return Result::InvalidCall;
-  const auto available = static_cast<std::uint32_t>((stream_->length() - streamOffset_) / streamStride_);
-  return drawVertices(type, primitiveCount, stream_->bytes() + streamOffset_, available, streamStride_,
-                      indices_->bytes() + startIndex * indexBytes, format, baseVertex);
+  return drawVertices(type, primitiveCount, streams, available, indices_->bytes() + startIndex * indexBytes, format,
+                      baseVertex);
+}
+
+Result Device::drawUserMemory(PrimitiveType type, std::uint32_t primitiveCount, std::uint32_t vertexCount,
+                              const void* indices, Format indexFormat, const void* vertices, std::uint32_t stride) {
+  const VertexLayout& l = layout();
+  // User memory is stream 0; the layout must read nothing else, and a vertex must fit a stride.
+  for (int s = 1; s < kMaxStreams; ++s) {
+    if (l.extent[static_cast<std::size_t>(s)] != 0) return Result::InvalidCall;
+  }
+  if (!vertices || stride < static_cast<std::uint32_t>(l.extent[0])) return Result::InvalidCall;
+  StreamData streams[kMaxStreams];
+  streams[0] = {static_cast<const std::uint8_t*>(vertices), stride};
+  return drawVertices(type, primitiveCount, streams, vertexCount, indices, indexFormat, 0);
 }
 
 Result Device::drawPrimitiveUp(PrimitiveType type, std::uint32_t primitiveCount, const void* vertices,
                                std::uint32_t stride) {
   const std::uint64_t needed = IndexCount(type, primitiveCount);
   if (needed > 0xFFFFFFFFu) return Result::InvalidCall;
-  return drawVertices(type, primitiveCount, static_cast<const std::uint8_t*>(vertices),
-                      static_cast<std::uint32_t>(needed), stride, nullptr, Format::Unknown, 0);
+  return drawUserMemory(type, primitiveCount, static_cast<std::uint32_t>(needed), nullptr, Format::Unknown, vertices,
+                        stride);
 }
 
 Result Device::drawIndexedPrimitiveUp(PrimitiveType type, std::uint32_t minIndex, std::uint32_t vertexCount,
@@ -330,8 +558,7 @@ Result Device::drawIndexedPrimitiveUp(PrimitiveType type, std::uint32_t minIndex
   // User memory holds vertices minIndex .. minIndex + vertexCount - 1 of the caller's array.
   const std::uint64_t end = static_cast<std::uint64_t>(minIndex) + vertexCount;
   if (end > 0xFFFFFFFFu) return Result::InvalidCall;
-  return drawVertices(type, primitiveCount, static_cast<const std::uint8_t*>(vertices),
-                      static_cast<std::uint32_t>(end), stride, indices, indexFormat, 0);
+  return drawUserMemory(type, primitiveCount, static_cast<std::uint32_t>(end), indices, indexFormat, vertices, stride);
 }
 
 }  // namespace zarvo::platform::gfx

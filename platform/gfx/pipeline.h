@@ -1,14 +1,15 @@
 // The drawing pipeline behind Device's draw calls: what validation derives from the states
 // once per draw (Pipeline), what set-up derives per primitive (PrimitiveJob), and the stage
-// functions the span loops are made of. One file per stage: vertex_fetch (and vertex
-// processing), draw (primitive assembly), setup, rasterise (coverage), sample, texture_stage,
-// fragment_test, blend; shade is the general span loop, fast_path the fused ones, validate
-// picks between them.
+// functions the span loops are made of. One file per stage: vertex_fetch and transform_light
+// (vertex processing), clip, draw (primitive assembly and batches), setup, rasterise
+// (coverage), sample, texture_stage, fragment_test (alpha, stencil, depth), blend; shade is the
+// general span loop, fast_path and fast_path_3d the fused ones, validate picks between them.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "platform/gfx/clip.h"
 #include "platform/gfx/pixel_math.h"
 #include "platform/gfx/span.h"
 #include "platform/gfx/state.h"
@@ -21,6 +22,12 @@ namespace zarvo::platform::gfx {
 using SampleFn = void (*)(const TexelView& view, const std::int64_t* s, const std::int64_t* t, int n,
                           std::uint32_t border, std::uint32_t* out);
 SampleFn PickSampler(bool linear, TexAddress u, TexAddress v);
+// The face of a cube map a direction points at, and where on it (0..1 across the face).
+struct CubeTexel {
+  int face;
+  double u, v;
+};
+CubeTexel CubeFaceOf(double x, double y, double z);
 
 // ---- Texture stages (texture_stage.cpp) ---------------------------------------------------------
 struct OpInputs {
@@ -30,18 +37,45 @@ struct OpInputs {
 // Writes the channels in `keep` (0x00FFFFFF: colour, 0xFF000000: alpha) of out.
 using OpFn = void (*)(const OpInputs& in, std::uint32_t* out, int n, std::uint32_t keep);
 OpFn PickOp(TexOp op);
+// The rows a stage argument can name.
+struct ArgRows {
+  const std::uint32_t *diffuse, *current, *texel, *tfactor, *specular, *temp, *zero;
+};
 // The array an argument names, with complement and alpha-replicate applied into `scratch`.
-const std::uint32_t* ResolveArg(std::uint32_t arg, const std::uint32_t* diffuse, const std::uint32_t* current,
-                                const std::uint32_t* texel, const std::uint32_t* tfactor, const std::uint32_t* zero,
-                                std::uint32_t* scratch, int n);
+const std::uint32_t* ResolveArg(std::uint32_t arg, const ArgRows& rows, std::uint32_t* scratch, int n);
 
 // ---- Fragment tests (fragment_test.cpp) ---------------------------------------------------------
 using AlphaTestFn = void (*)(const std::uint32_t* colour, std::uint8_t* mask, int n, std::uint32_t ref);
 AlphaTestFn PickAlphaTest(Cmp func);
-using DepthFn = void (*)(std::uint8_t* row, const float* z, std::uint8_t* mask, int n);
-DepthFn PickDepthTest(Format depthFormat, Cmp func, bool write);  // null for unusable formats
+// Stencil of one face, as tables over the stored stencil value: whether the test passes, and
+// the value written back when it fails, when it passes but depth fails, and when both pass
+// (write mask applied).
+struct StencilSetup {
+  std::uint8_t passes[256];
+  std::uint8_t onFail[256], onDepthFail[256], onPass[256];
+};
+struct StencilStates {
+  Cmp func;
+  StencilOp fail, depthFail, pass;
+};
+void BuildStencil(const StencilStates& states, std::uint32_t ref, std::uint32_t readMask, std::uint32_t writeMask,
+                  int bits, StencilSetup& out);
+// Depth (and stencil, when `stencil` is given) test of n fragments, updating the stored words.
+using DepthFn = void (*)(std::uint8_t* row, const float* z, std::uint8_t* mask, int n, const StencilSetup* stencil);
+// Null for unusable formats; `stencil` picks the loops that also run the stencil test.
+DepthFn PickDepthTest(Format depthFormat, Cmp func, bool write, bool stencil);
+// Depth and stencil bits of a depth format (0 for other formats).
+int DepthBits(Format depthFormat);
+int StencilBits(Format depthFormat);
 // The stored word of a depth (and stencil) value, for clears.
 void FillDepth(Surface& surface, const Rect& rect, bool depth, float z, bool stencil, std::uint32_t value);
+// A depth value 0..1 (clamped; NaN counts as 0) as an integer of `bits` bits, rounded.
+inline std::uint32_t QuantiseDepth(float z, int bits) {
+  if (!(z > 0.0f)) z = 0.0f;
+  if (z > 1.0f) z = 1.0f;
+  const double max = static_cast<double>((std::uint64_t{1} << bits) - 1);
+  return static_cast<std::uint32_t>(static_cast<double>(z) * max + 0.5);
+}
 
 // ---- Blending and writing (blend.cpp) -----------------------------------------------------------
 using FactorFn = void (*)(const std::uint32_t* src, const std::uint32_t* dst, std::uint32_t constant,
@@ -65,7 +99,10 @@ struct StageSetup {
   TexOp colourOp = TexOp::Disable, alphaOp = TexOp::Disable;
   std::uint32_t colourArg[3] = {}, alphaArg[3] = {};  // arg0, arg1, arg2
   OpFn colourFn = nullptr, alphaFn = nullptr;
+  bool toTemp = false;         // the result goes to the temporary register, not to current
   Texture* texture = nullptr;  // null: the TEXTURE argument reads opaque white
+  bool cube = false;           // the texture is a cube map, sampled by direction (s, t, r)
+  bool projected = false;      // s and t are divided by q per pixel
   TexFilter mag = TexFilter::Point, min = TexFilter::Point, mip = TexFilter::None;
   TexAddress addressU = TexAddress::Wrap, addressV = TexAddress::Wrap;
   std::uint32_t border = 0;
@@ -74,33 +111,52 @@ struct StageSetup {
   SampleFn magFn = nullptr, minFn = nullptr;
 };
 
-// Fused loops for the common cases (fast_path.cpp): stage 0 only, constant diffuse colour,
-// point or linear sampling with wrap or clamp, opaque or source-alpha blending, a 32-bit target,
-// no tests. out = texel x mul / 255 + add per channel (mul 255, add 0 when `identity`).
+// The 3D fast loop's stage 0 as one product per channel: colour = Modulate4(X, Y) with
+// X = (texel & xTexel) | (diffuse & xDiffuse) | xConstant and Y = (diffuse & yDiffuse) | yConstant.
+struct ChannelForms {
+  std::uint32_t xTexel = 0, xDiffuse = 0, xConstant = 0, yDiffuse = 0, yConstant = 0;
+};
+
+// Fused loops for the common cases (fast_path.cpp, fast_path_3d.cpp).
 struct PrimitiveJob;
 using FastFn = void (*)(const PrimitiveJob& job, int y, int x0, int n);
+using FinishFn = void (*)(const PrimitiveJob& job);  // after the primitive's last span
 using FastRectFn = void (*)(const PrimitiveJob& job, const Rect& pixels);  // a whole rectangle
 
 struct Pipeline {
   Surface* target = nullptr;
   Surface* depth = nullptr;
   Rect clip;  // viewport within the target
-  StageSetup stage[kDrawnStages];
+  StageSetup stage[kMaxStages];
   int stageCount = 0;  // stages before the first disabled one
   std::uint32_t tfactor = 0xFFFFFFFF;
+  bool specularAdd = false;         // the specular colour is added after the stages
+  bool specularRow = false;         // the specular colour is interpolated (added or an argument)
+  bool fog = false;
+  bool pixelFog = false;     // table fog: the factor from each pixel's depth, else from the vertices
+  FogFormula pixelFogFormula;
+  std::uint32_t fogColour = 0;
   AlphaTestFn alphaTest = nullptr;  // null: off
   std::uint32_t alphaRef = 0;
-  DepthFn depthTest = nullptr;      // null: off
+  DepthFn depthTest = nullptr;      // null: off (neither depth nor stencil test)
+  int depthBits = 0;
+  std::uint32_t depthCompare = 7;   // the outcomes that pass: 1 nearer, 2 equal, 4 farther
+  bool depthWrites = false;
+  bool stencil = false;
+  StencilSetup stencilFront, stencilBack;  // back: counter-clockwise primitives (two-sided mode)
+  float depthBias = 0, slopeBias = 0;
   BlendSetup blend;
-  Cull cull = Cull::Ccw;
-  Fill fill = Fill::Solid;
   bool flat = false;
-  float pointSize = 1.0f;
-  bool pointSprite = false;
-  // The fast plan, when the states allow one.
-  bool fastEligible = false;
+  bool pointSprite = false;  // points carry 0..1 texture coordinates across them
+  // The attributes set-up computes besides depth and 1/w.
+  int attrCount = 0;
+  std::uint8_t attrs[kAttrCount];
+  // The fast plans, when the states allow one.
+  bool fastEligible = false;    // the fused 2D loops
+  bool fast3dEligible = false;  // the fused loops for lit, fogged, depth-tested perspective triangles
+  ChannelForms forms;           // their stage 0
   bool forceGeneral = false;
-  bool blendAlpha = false;  // fast plan: source-alpha blending (else opaque)
+  bool blendAlpha = false;  // fast plans: source-alpha blending (else opaque)
   std::uint32_t orMask = 0;  // set bits of every written pixel (X8R8G8B8 targets: alpha)
   // Constant rows the stage arguments read.
   std::uint32_t tfactorRow[kSpanMax], whiteRow[kSpanMax], zeroRow[kSpanMax];
@@ -116,12 +172,20 @@ struct ValidateInput {
   bool forceGeneral;
 };
 void Validate(const ValidateInput& in, Pipeline& out);
+// Stages drawn with these states: those before the first whose colour operation is disable.
+int DrawnStageCount(const DeviceState& state);
 
 // ---- Per primitive (setup.cpp) ------------------------------------------------------------------
-Primitive SetupTriangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, bool flat);
-Primitive SetupLine(const ScreenVertex& a, const ScreenVertex& b, bool flat);
+// With `perspective` the attributes interpolate in perspective whenever the vertices' 1/w are
+// usable (transformed primitives); otherwise only where the 1/w differ.
+// Each fills `out` (only the planes the pipeline uses).
+void SetupTriangle(const Pipeline& pipe, const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
+                   bool perspective, Primitive& out);
+// `shade` gives the colours of a flat-shaded line (the primitive's first vertex).
+void SetupLine(const Pipeline& pipe, const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& shade,
+               bool perspective, Primitive& out);
 // A point of `size` pixels: constant attributes, or 0..1 texture coordinates across it.
-Primitive SetupPoint(const ScreenVertex& v, float size, bool sprite);
+void SetupPoint(const Pipeline& pipe, const ScreenVertex& v, float size, bool sprite, Primitive& out);
 
 struct StageLevels {
   TexelView level[2];   // the level sampled and, for mip blending, the next one
@@ -134,10 +198,13 @@ struct StageLevels {
 struct PrimitiveJob {
   const Pipeline* pipe;
   Primitive prim;
-  StageLevels stage[kDrawnStages];
+  StageLevels stage[kMaxStages];
+  const StencilSetup* stencil = nullptr;  // the face's stencil tables
   FastFn fast = nullptr;
-  FastRectFn fastRect = nullptr;  // set with `fast`
-  std::uint32_t mul = 0xFFFFFFFF, add = 0;  // the fast loop's per-channel transform
+  FastRectFn fastRect = nullptr;  // set with `fast` by the 2D plans
+  FinishFn finish = nullptr;      // set with `fast` by the 3D plans, which gather pixels across rows
+  PixelList* gathered = nullptr;  // where they gather them
+  std::uint32_t mul = 0xFFFFFFFF, add = 0;  // the 2D fast loop's per-channel transform
 };
 // Chooses mip levels and filters for the primitive (from its texture-coordinate gradients) and
 // the fast loop, if any.
@@ -145,23 +212,35 @@ void PrepareJob(PrimitiveJob& job);
 // Shades pixels [x0, x1) of row y: the span callback of the rasteriser.
 void ShadeSpan(void* job, int y, int x0, int x1);
 
-// ---- Primitive assembly (draw.cpp) --------------------------------------------------------------
+// ---- Primitive assembly and batches (draw.cpp) -----------------------------------------------------
 struct Assembled {
   enum Kind : std::uint8_t { Triangle, Rectangle, Line, Point } kind;
-  std::uint32_t v[3];
+  enum Flags : std::uint8_t { Ccw = 1, Perspective = 2 };
+  std::uint8_t flags;
+  std::uint32_t v[3];  // lines: the ends and the vertex whose colours flat shading uses
+  float top, bottom;   // the rows it may touch (unclipped; NaN for positions that are not numbers)
 };
-// Storage the draw calls reuse.
-struct DrawScratch {
-  std::vector<ScreenVertex> vertices;
-  std::vector<std::uint32_t> indices;
+// Draws are collected with their pipeline and run together (on both cores when large) when a
+// pixel state changes, the target is read or written otherwise, or the batch is full.
+struct DrawBatch {
+  VertexArrays vertices;
+  std::vector<std::uint32_t> indices;  // one draw's indices, into `vertices`
   std::vector<Assembled> prims;
+  // While it runs: references to what its pipeline points at.
+  std::vector<Ref<Texture>> keep;
+  Ref<Surface> target, depth;
 };
 
 // Texel coordinates of a span in level `level` (0 or 1) of stage k: from the job's texel planes
 // for affine primitives (the fast loops step the same planes), per pixel with perspective.
-void TexelCoordinates(const PrimitiveJob& job, int k, int level, int y, int x0, int n, std::int64_t* s,
+void TexelCoordinates(const PrimitiveJob& job, const Fragments& f, int k, int level, std::int64_t* s,
                       std::int64_t* t);
+// Samples stage k's cube map for a span (general loops only).
+void SampleCube(const PrimitiveJob& job, const Fragments& f, int k, std::uint32_t* out);
 // Sets the job's fused loops (and their mul and add) when its states allow them.
 void PickFastSpan(PrimitiveJob& job);
+void PickFastSpan3d(PrimitiveJob& job);
+// Stage 0 of the pipeline as the 3D fast loop's product form; false when it is not one.
+bool FastStageForms(const Pipeline& pipe, ChannelForms& out);
 
 }  // namespace zarvo::platform::gfx

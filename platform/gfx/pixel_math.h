@@ -57,6 +57,30 @@ inline std::uint32_t Modulate4(std::uint32_t a, std::uint32_t b) {
   return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(q, zero)));
 }
 
+// A channel of a perspective-interpolated attribute: its plane's value times w, rounded to
+// nearest and limited to 0..255 (NaN gives 0).
+inline std::uint32_t PerspectiveChannel(double value, double w) {
+  const double c = std::floor(value * w + 0.5);
+  return static_cast<std::uint32_t>(c > 0 ? (c < 255 ? c : 255) : 0);
+}
+
+// The specular colour added to a colour's red, green and blue, each at most 255.
+inline std::uint32_t AddColour(std::uint32_t colour, std::uint32_t specular) {
+  const __m128i sum = _mm_adds_epu8(_mm_cvtsi32_si128(static_cast<int>(colour)),
+                                    _mm_cvtsi32_si128(static_cast<int>(specular & 0x00FFFFFFu)));
+  return static_cast<std::uint32_t>(_mm_cvtsi128_si32(sum));
+}
+
+// Fog: red, green and blue move from the fog colour (factor 0) to the colour (factor 255);
+// alpha stays.
+inline std::uint32_t Fog(std::uint32_t colour, std::uint32_t factor, std::uint32_t fogColour) {
+  std::uint32_t out = colour & 0xFF000000u;
+  for (int shift = 0; shift < 24; shift += 8) {
+    out |= Div255(Channel(colour, shift) * factor + Channel(fogColour, shift) * (255 - factor)) << shift;
+  }
+  return out;
+}
+
 // Texture coordinates are kept in texels with the texel centres at whole numbers
 // (u * size - 0.5), so bits 8..15 are the bilinear weight and point sampling rounds to the
 // nearest centre.

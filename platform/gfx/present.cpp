@@ -18,6 +18,7 @@ bool IsIdentity(const GammaRamp& g) {
 }  // namespace
 
 Result Device::present(const Rect* source, const Rect* dest) {
+  FlushPendingDraws();  // collected draws reach the pixels first
   if (lost()) return Result::DeviceLost;
   PresentTarget* target = params_.target;
   if (!target) return Result::InvalidCall;

@@ -21,18 +21,51 @@ std::int64_t Fixed(float v) {
 std::int64_t CeilDiv(std::int64_t n, std::int64_t d) { return n >= 0 ? (n + d - 1) / d : -((-n) / d); }
 // floor(n / d) for d > 0.
 std::int64_t FloorDiv(std::int64_t n, std::int64_t d) { return n >= 0 ? n / d : -((-n + d - 1) / d); }
+// The same with its remainder (0 <= r < d), by a floating-point estimate where the numbers
+// allow one (much quicker than a 64-bit division) corrected to the exact quotient.
+std::int64_t FloorDiv(std::int64_t n, std::int64_t d, std::int64_t& r) {
+  constexpr std::int64_t kExact = std::int64_t{1} << 50;
+  std::int64_t q;
+  if (n > -kExact && n < kExact && d < kExact) {
+    q = static_cast<std::int64_t>(std::floor(static_cast<double>(n) / static_cast<double>(d)));
+    r = n - q * d;
+    if (r < 0) {
+      --q, r += d;
+    } else if (r >= d) {
+      ++q, r -= d;
+    }
+    return q;
+  }
+  q = FloorDiv(n, d);
+  r = n - q * d;
+  return q;
+}
 
 struct FixedPoint {
   std::int64_t x, y;
 };
 
-// First pixel centre at or after the edge's x on row centre `yf` (all in 1/256 pixels).
-// Used for both sides: left edges include that pixel, right edges stop before it.
-std::int64_t EdgeColumn(const FixedPoint& p0, const FixedPoint& p1, std::int64_t yf) {
-  const std::int64_t dy = p1.y - p0.y;  // > 0
-  const std::int64_t n = p0.x * dy + (yf - p0.y) * (p1.x - p0.x);
-  return CeilDiv(n, dy * kOne);
-}
+// An edge's first pixel centre at or after it (1/256 pixels) on each row centre from a first
+// row on: ceil((p0.x dy + (yf - p0.y)(p1.x - p0.x)) / (dy 256)), stepped row after row by exact
+// integer quotient and remainder (one division at the start, not one per row). Used for both
+// sides: left edges include that pixel, right edges stop before it.
+class EdgeWalk {
+ public:
+  EdgeWalk(const FixedPoint& p0, const FixedPoint& p1, std::int64_t yf) : d_((p1.y - p0.y) * kOne) {
+    const std::int64_t n = p0.x * (p1.y - p0.y) + (yf - p0.y) * (p1.x - p0.x);
+    q_ = FloorDiv(n, d_, r_);
+    sq_ = FloorDiv(kOne * (p1.x - p0.x), d_, sr_);
+  }
+  std::int64_t column() const { return q_ + (r_ > 0); }  // ceil(n / d)
+  void next() {
+    q_ += sq_;
+    r_ += sr_;
+    if (r_ >= d_) r_ -= d_, ++q_;
+  }
+
+ private:
+  std::int64_t d_, q_, r_, sq_, sr_;
+};
 
 void EmitSpan(const Rect& clip, int y, std::int64_t x0, std::int64_t x1, SpanFn fn, void* context) {
   x0 = std::max<std::int64_t>(x0, clip.left);
@@ -64,15 +97,27 @@ void RasteriseTriangle(const ScreenVertex& a, const ScreenVertex& b, const Scree
   if (cross == 0) return;
   const bool longEdgeOnLeft = cross < 0;  // the middle vertex lies right of the long edge
   auto [first, end] = RowRange(p[0].y, p[2].y, clip);
+  if (first >= end) return;
+  const std::int64_t firstRow = std::int64_t{first} * kOne;
+  EdgeWalk longEdge(p[0], p[2], firstRow);
+  // The short side: the upper edge until the middle vertex's row, then the lower one.
+  const bool upper = firstRow < p[1].y;
+  EdgeWalk shortEdge = upper ? EdgeWalk(p[0], p[1], firstRow) : EdgeWalk(p[1], p[2], firstRow);
+  bool onUpper = upper;
   for (int y = first; y < end; ++y) {
     const std::int64_t yf = std::int64_t{y} * kOne;
-    const std::int64_t longX = EdgeColumn(p[0], p[2], yf);
-    const std::int64_t shortX = yf < p[1].y ? EdgeColumn(p[0], p[1], yf) : EdgeColumn(p[1], p[2], yf);
+    if (onUpper && yf >= p[1].y) {
+      shortEdge = EdgeWalk(p[1], p[2], yf);
+      onUpper = false;
+    }
+    const std::int64_t longX = longEdge.column(), shortX = shortEdge.column();
     if (longEdgeOnLeft) {
       EmitSpan(clip, y, longX, shortX, fn, context);
     } else {
       EmitSpan(clip, y, shortX, longX, fn, context);
     }
+    longEdge.next();
+    shortEdge.next();
   }
 }
 

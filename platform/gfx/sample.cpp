@@ -1,7 +1,9 @@
 // Sampling: texel coordinates along a span, addressing (wrap, mirror, clamp, border, mirror
 // once) and point or bilinear filtering of 32-bit texels. Texture sizes are powers of two.
+#include <algorithm>
 #include <cmath>
 
+#include "platform/gfx/interpolate.h"
 #include "platform/gfx/pixel_math.h"
 #include "platform/gfx/pipeline.h"
 
@@ -75,11 +77,13 @@ SampleFn PickSampler(bool linear, TexAddress u, TexAddress v) {
   return linear ? PickU<true>(u, v) : PickU<false>(u, v);
 }
 
-void TexelCoordinates(const PrimitiveJob& job, int k, int level, int y, int x0, int n, std::int64_t* s,
+void TexelCoordinates(const PrimitiveJob& job, const Fragments& f, int k, int level, std::int64_t* s,
                       std::int64_t* t) {
+  const int y = f.at.y[0], x0 = f.at.x[0], n = f.at.n;
   const Primitive& p = job.prim;
   const StageLevels& lv = job.stage[k];
-  if (!p.perspective) {
+  const bool projected = job.pipe->stage[k].projected;
+  if (!p.perspective && !projected) {
     const Stepper su = lv.s[level].row(x0, y), sv = lv.t[level].row(x0, y);
     for (int i = 0; i < n; ++i) {
       s[i] = su.at(i);
@@ -87,12 +91,47 @@ void TexelCoordinates(const PrimitiveJob& job, int k, int level, int y, int x0, 
     }
     return;
   }
-  const Plane &pu = p.attr[kU], &pv = p.attr[kV], &pw = p.attr[kRhw];
+  const Plane &pu = p.attr[TexAttr(k, 0)], &pv = p.attr[TexAttr(k, 1)];
   const int width = lv.level[level].width, height = lv.level[level].height;
+  if (!projected) {
+    PixelTexels(pu, pv, width, height, f.at, f.w, s, t);
+    return;
+  }
+  // Projected coordinates divide by q (the 1/w of perspective cancels out).
+  double q[kSpanMax];
+  PixelReciprocals(p.attr[TexAttr(k, 3)], f.at, q);
+  PixelTexels(pu, pv, width, height, f.at, q, s, t);
+}
+
+CubeTexel CubeFaceOf(double x, double y, double z) {
+  const double ax = std::fabs(x), ay = std::fabs(y), az = std::fabs(z);
+  // The major axis picks the face; the other two, over it, give the place on the face.
+  double sc, tc, ma;
+  int face;
+  if (ax >= ay && ax >= az) {
+    face = x >= 0 ? 0 : 1, ma = ax, sc = x >= 0 ? -z : z, tc = -y;
+  } else if (ay >= az) {
+    face = y >= 0 ? 2 : 3, ma = ay, sc = x, tc = y >= 0 ? z : -z;
+  } else {
+    face = z >= 0 ? 4 : 5, ma = az, sc = z >= 0 ? x : -x, tc = -y;
+  }
+  if (!(ma > 0)) return {0, 0.5, 0.5};  // no direction (or not a number): the middle of a face
+  return {face, (sc / ma + 1) / 2, (tc / ma + 1) / 2};
+}
+
+void SampleCube(const PrimitiveJob& job, const Fragments& f, int k, std::uint32_t* out) {
+  const int y = f.at.y[0], x0 = f.at.x[0], n = f.at.n;
+  const Primitive& p = job.prim;
+  const StageSetup& st = job.pipe->stage[k];
+  const StageLevels& lv = job.stage[k];
+  const int level = std::clamp(st.maxMipLevel, 0, st.texture->levelCount() - 1);
+  const Plane &ps = p.attr[TexAttr(k, 0)], &pt = p.attr[TexAttr(k, 1)], &pr = p.attr[TexAttr(k, 2)];
   for (int i = 0; i < n; ++i) {
-    const double x = x0 + i, w = 1.0 / pw.at(x, y);
-    s[i] = ToFixed(pu.at(x, y) * w * width - 0.5);
-    t[i] = ToFixed(pv.at(x, y) * w * height - 0.5);
+    const double x = x0 + i, w = p.perspective ? f.w[i] : 1.0;
+    const CubeTexel c = CubeFaceOf(ps.at(x, y) * w, pt.at(x, y) * w, pr.at(x, y) * w);
+    const TexelView view = st.texture->level(c.face, level)->texels();
+    const std::int64_t s = ToFixed(c.u * view.width - 0.5), t = ToFixed(c.v * view.height - 0.5);
+    lv.fn(view, &s, &t, 1, st.border, out + i);
   }
 }
 

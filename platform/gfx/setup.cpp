@@ -1,4 +1,5 @@
-// Set-up: attribute planes of one primitive from its vertices.
+// Set-up: attribute planes of one primitive from its vertices, and its depth bias.
+#include <algorithm>
 #include <cmath>
 
 #include "platform/gfx/pipeline.h"
@@ -9,97 +10,130 @@ namespace {
 
 using Values = double[kAttrCount];
 
-void Read(const ScreenVertex& v, bool perspective, std::uint32_t colour, Values out) {
+bool IsColour(int attr) { return attr >= kBlue && attr <= kSpecRed; }
+
+// The attributes of a vertex the pipeline uses; `shade` gives the colours (flat shading).
+void Read(const Pipeline& pipe, const ScreenVertex& v, const ScreenVertex& shade, bool perspective, Values out) {
   out[kZ] = v.z;
   out[kRhw] = v.rhw;
-  out[kU] = v.u;
-  out[kV] = v.v;
-  for (int c = 0; c < 4; ++c) out[kBlue + c] = static_cast<double>((colour >> (8 * c)) & 0xFF);
+  for (int c = 0; c < 4; ++c) out[kBlue + c] = static_cast<double>((shade.diffuse >> (8 * c)) & 0xFF);
+  if (pipe.specularRow) {
+    for (int c = 0; c < 3; ++c) out[kSpecBlue + c] = static_cast<double>((shade.specular >> (8 * c)) & 0xFF);
+  }
+  if (pipe.fog) out[kFog] = pipe.pixelFog ? static_cast<double>(v.fog) : static_cast<double>(v.fog) * 255.0;
+  for (int k = 0; k < pipe.stageCount; ++k) {
+    for (int c = 0; c < 4; ++c) out[TexAttr(k, c)] = v.tex[k][c];  // those unused are not read
+  }
   if (perspective) {
-    for (int i = kU; i < kAttrCount; ++i) out[i] *= v.rhw;
+    for (int i = 0; i < pipe.attrCount; ++i) out[pipe.attrs[i]] *= v.rhw;
   }
 }
 
-// Perspective division is used when the vertices' 1/w differ and all are usable.
-bool UsePerspective(const ScreenVertex* const* v, int count) {
+// Perspective division is used when the vertices' 1/w are all usable and either the primitive
+// was transformed or they differ.
+bool UsePerspective(const ScreenVertex* const* v, int count, bool transformed) {
   bool differs = false;
   for (int i = 0; i < count; ++i) {
     if (!(v[i]->rhw > 0.0f) || !std::isfinite(v[i]->rhw)) return false;  // no sensible 1/w: affine
     differs |= v[i]->rhw != v[0]->rhw;
   }
-  return differs;
+  return differs || transformed;
 }
 
-Primitive Begin(const ScreenVertex* const* v, int count, bool flat) {
-  Primitive p;
-  p.perspective = UsePerspective(v, count);
+void Begin(const Pipeline& pipe, const ScreenVertex* const* v, int count, bool transformed, Primitive& p) {
+  p.perspective = UsePerspective(v, count, transformed);
   bool same = true;
   for (int i = 1; i < count; ++i) same &= v[i]->diffuse == v[0]->diffuse;
-  p.constantColour = flat || same;
+  p.constantColour = pipe.flat || same;
   p.colour = v[0]->diffuse;
-  return p;
+}
+
+// Every plane the pipeline uses, from `build(attribute index, plane)`; colours that are the
+// same everywhere (affine primitives) get only their constant.
+template <class Build>
+void BuildPlanes(const Pipeline& pipe, Primitive& p, const double* first, Build build) {
+  build(kZ, p.attr[kZ]);
+  build(kRhw, p.attr[kRhw]);
+  const bool constant = p.constantColour && !p.perspective;
+  for (int i = 0; i < pipe.attrCount; ++i) {
+    const int a = pipe.attrs[i];
+    if (constant && a <= kAlpha && IsColour(a)) {
+      p.attr[a] = {first[a], 0, 0};
+    } else {
+      build(a, p.attr[a]);
+    }
+  }
+}
+
+void Bias(const Pipeline& pipe, Plane& z, bool slope) {
+  double bias = pipe.depthBias;
+  if (slope && pipe.slopeBias != 0) bias += pipe.slopeBias * std::max(std::fabs(z.dx), std::fabs(z.dy));
+  if (std::isfinite(bias)) z.a += bias;
 }
 
 }  // namespace
 
-Primitive SetupTriangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, bool flat) {
+void SetupTriangle(const Pipeline& pipe, const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
+                   bool transformed, Primitive& p) {
   const ScreenVertex* v[3] = {&a, &b, &c};
-  Primitive p = Begin(v, 3, flat);
+  Begin(pipe, v, 3, transformed, p);
   Values at[3];
-  for (int i = 0; i < 3; ++i) Read(*v[i], p.perspective, flat ? a.diffuse : v[i]->diffuse, at[i]);
+  for (int i = 0; i < 3; ++i) Read(pipe, *v[i], pipe.flat ? a : *v[i], p.perspective, at[i]);
   const double x0 = Snap(a.x), y0 = Snap(a.y);
   const double x1 = Snap(b.x) - x0, y1 = Snap(b.y) - y0, x2 = Snap(c.x) - x0, y2 = Snap(c.y) - y0;
   const double det = x1 * y2 - x2 * y1, inv = det != 0 ? 1.0 / det : 0.0;
-  // A constant colour needs no colour planes beyond their constant.
-  const int count = p.constantColour && !p.perspective ? kBlue : kAttrCount;
-  for (int i = count; i < kAttrCount; ++i) p.attr[i].a = at[0][i];
-  for (int i = 0; i < count; ++i) {
+  BuildPlanes(pipe, p, at[0], [&](int i, Plane& plane) {
     const double d1 = at[1][i] - at[0][i], d2 = at[2][i] - at[0][i];
-    Plane& plane = p.attr[i];
     plane.dx = (d1 * y2 - d2 * y1) * inv;
     plane.dy = (d2 * x1 - d1 * x2) * inv;
     plane.a = at[0][i] - plane.dx * x0 - plane.dy * y0;
-  }
+  });
+  Bias(pipe, p.attr[kZ], true);
   p.cx = x0 + (x1 + x2) / 3;
   p.cy = y0 + (y1 + y2) / 3;
-  return p;
 }
 
-Primitive SetupLine(const ScreenVertex& a, const ScreenVertex& b, bool flat) {
+void SetupLine(const Pipeline& pipe, const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& shade,
+               bool transformed, Primitive& p) {
   const ScreenVertex* v[2] = {&a, &b};
-  Primitive p = Begin(v, 2, flat);
+  Begin(pipe, v, 2, transformed, p);
+  if (pipe.flat) p.colour = shade.diffuse;
   Values at[2];
-  Read(a, p.perspective, a.diffuse, at[0]);
-  Read(b, p.perspective, flat ? a.diffuse : b.diffuse, at[1]);
+  Read(pipe, a, pipe.flat ? shade : a, p.perspective, at[0]);
+  Read(pipe, b, pipe.flat ? shade : b, p.perspective, at[1]);
   const double x0 = Snap(a.x), y0 = Snap(a.y), dx = Snap(b.x) - x0, dy = Snap(b.y) - y0;
   const bool xMajor = std::fabs(dx) >= std::fabs(dy);
-  for (int i = 0; i < kAttrCount; ++i) {
+  BuildPlanes(pipe, p, at[0], [&](int i, Plane& plane) {
     const double d = at[1][i] - at[0][i];
-    Plane& plane = p.attr[i];
+    plane = {};
     if (xMajor && dx != 0) plane.dx = d / dx;
     if (!xMajor && dy != 0) plane.dy = d / dy;
     plane.a = at[0][i] - plane.dx * x0 - plane.dy * y0;
-  }
+  });
+  Bias(pipe, p.attr[kZ], false);
   p.cx = x0 + dx / 2;
   p.cy = y0 + dy / 2;
-  return p;
 }
 
-Primitive SetupPoint(const ScreenVertex& v, float size, bool sprite) {
+void SetupPoint(const Pipeline& pipe, const ScreenVertex& v, float size, bool sprite, Primitive& p) {
   const ScreenVertex* list[1] = {&v};
-  Primitive p = Begin(list, 1, true);
-  p.perspective = false;
+  Begin(pipe, list, 1, false, p);
+  p.constantColour = true;
   Values at;
-  Read(v, false, v.diffuse, at);
-  for (int i = 0; i < kAttrCount; ++i) p.attr[i].a = at[i];
+  Read(pipe, v, v, false, at);
+  BuildPlanes(pipe, p, at, [&](int i, Plane& plane) { plane = {at[i], 0, 0}; });
+  Bias(pipe, p.attr[kZ], false);
   p.cx = v.x;
   p.cy = v.y;
   if (sprite && size > 0) {
-    // 0 at the point's left and top edges, 1 at its right and bottom edges.
-    p.attr[kU] = {-(Snap(v.x) - size / 2.0) / size, 1.0 / size, 0};
-    p.attr[kV] = {-(Snap(v.y) - size / 2.0) / size, 0, 1.0 / size};
+    // Every stage's s and t: 0 at the point's left and top edges, 1 at its right and bottom.
+    for (int k = 0; k < pipe.stageCount; ++k) {
+      p.attr[TexAttr(k, 0)] = {-(Snap(v.x) - size / 2.0) / size, 1.0 / size, 0};
+      p.attr[TexAttr(k, 1)] = {-(Snap(v.y) - size / 2.0) / size, 0, 1.0 / size};
+      p.attr[TexAttr(k, 2)] = {0, 0, 0};
+      p.attr[TexAttr(k, 3)] = {1, 0, 0};
+    }
   }
-  return p;
 }
 
 }  // namespace zarvo::platform::gfx

@@ -1,6 +1,50 @@
 #include "platform/gfx/state.h"
 
+#include "platform/gfxutil/matrix.h"
+
 namespace zarvo::platform::gfx {
+
+bool IsVertexState(std::uint32_t code) {
+  switch (code) {
+    case rs::CullMode: case rs::FillMode: case rs::FogStart: case rs::FogEnd: case rs::FogDensity: case rs::RangeFogEnable:
+    case rs::Clipping: case rs::Lighting: case rs::Ambient: case rs::FogVertexMode: case rs::ColorVertex:
+    case rs::LocalViewer: case rs::NormalizeNormals: case rs::DiffuseMaterialSource:
+    case rs::SpecularMaterialSource: case rs::AmbientMaterialSource: case rs::EmissiveMaterialSource:
+    case rs::VertexBlend: case rs::ClipPlaneEnable: case rs::PointSize: case rs::PointSizeMin:
+    case rs::PointScaleEnable: case rs::PointScaleA: case rs::PointScaleB: case rs::PointScaleC:
+    case rs::PointSizeMax: case rs::IndexedVertexBlendEnable: case rs::TweenFactor:
+      return true;
+    default:
+      return false;
+  }
+}
+
+FogFormula FogFormulaOf(const std::array<std::uint32_t, rs::kCount>& r, bool& table) {
+  const auto tableMode = static_cast<FogMode>(r[rs::FogTableMode]), vertexMode = static_cast<FogMode>(r[rs::FogVertexMode]);
+  table = tableMode >= FogMode::Exp && tableMode <= FogMode::Linear;
+  FogFormula f;
+  f.mode = table ? tableMode : vertexMode;
+  if (f.mode > FogMode::Linear) f.mode = FogMode::None;
+  f.start = BitsFloat(r[rs::FogStart]);
+  f.end = BitsFloat(r[rs::FogEnd]);
+  f.density = BitsFloat(r[rs::FogDensity]);
+  return f;
+}
+
+int TransformSlotOf(TransformType type) {
+  const auto code = static_cast<std::uint32_t>(type);
+  switch (type) {
+    case TransformType::World: return kWorld;
+    case TransformType::View: return kView;
+    case TransformType::Projection: return kProjection;
+    default:
+      if (code >= static_cast<std::uint32_t>(TransformType::Texture0) &&
+          code <= static_cast<std::uint32_t>(TransformType::Texture7)) {
+        return kTexture0 + static_cast<int>(code - static_cast<std::uint32_t>(TransformType::Texture0));
+      }
+      return -1;
+  }
+}
 
 void DeviceState::setDefaults(bool hasDepth) {
   render.fill(0);
@@ -67,6 +111,10 @@ void DeviceState::setDefaults(bool hasDepth) {
     sm[ss::MipFilter] = static_cast<std::uint32_t>(TexFilter::None);
     sm[ss::MaxAnisotropy] = 1;
   }
+  transform.fill(gfxutil::MatrixIdentity());
+  material = {};
+  clipPlane.fill({});
+  lights.clear();
   dirtyBits = dirty::All;
 }
 

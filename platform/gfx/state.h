@@ -6,8 +6,12 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <map>
+
+#include "platform/gfxutil/maths_types.h"
 
 namespace zarvo::platform::gfx {
 
@@ -68,9 +72,12 @@ enum : std::uint32_t {
 constexpr int kCount = 14;
 }  // namespace ss
 
-constexpr int kMaxStages = 8;          // texture stages (this device draws with stages 0 and 1)
+constexpr int kMaxStages = 8;  // texture stages, all drawn
 constexpr int kMaxSamplers = 16;
-constexpr int kDrawnStages = 2;
+constexpr int kMaxStreams = 8;
+constexpr int kMaxClipPlanes = 6;
+constexpr int kMaxActiveLights = 8;  // enabled lights beyond these (in index order) give no light
+constexpr float kMaxPointSize = 256.0f;
 
 // ---- Values of the states -----------------------------------------------------------------------
 enum class Blend : std::uint32_t {
@@ -103,6 +110,45 @@ enum : std::uint32_t {
 };
 }  // namespace ta
 
+enum class FogMode : std::uint32_t { None = 0, Exp = 1, Exp2 = 2, Linear = 3 };
+// The fog factor at a distance (1: clear, 0: all fog colour): linear from start to end, or
+// e^-(density d) and e^-(density d)^2.
+struct FogFormula {
+  FogMode mode = FogMode::None;
+  float start = 0, end = 1, density = 1;
+  float at(float distance) const {
+    float f;
+    switch (mode) {
+      case FogMode::Linear:
+        if (end == start) return distance < end ? 1.0f : 0.0f;
+        f = (end - distance) / (end - start);
+        break;
+      case FogMode::Exp: f = std::exp(-density * distance); break;
+      case FogMode::Exp2: f = std::exp(-(density * distance) * (density * distance)); break;
+      default: return 1.0f;
+    }
+    return f > 0.0f ? (f < 1.0f ? f : 1.0f) : 0.0f;  // NaN: 0
+  }
+};
+enum class StencilOp : std::uint32_t {
+  Keep = 1, Zero = 2, Replace = 3, IncrSat = 4, DecrSat = 5, Invert = 6, Incr = 7, Decr = 8,
+};
+// Where a lit vertex takes a material colour from (the *MaterialSource render states).
+enum class ColourSource : std::uint32_t { Material = 0, Colour1 = 1, Colour2 = 2 };
+
+// Texture-coordinate index: the set in the low bits, the generated coordinates above.
+namespace tci {
+enum : std::uint32_t {
+  SetMask = 0xFFFF, PassThru = 0, CameraSpaceNormal = 0x10000, CameraSpacePosition = 0x20000,
+  CameraSpaceReflectionVector = 0x30000, SphereMap = 0x40000,
+};
+}  // namespace tci
+// Texture transform flags: the number of coordinates the transform yields, and whether the
+// last of them divides the others.
+namespace ttf {
+enum : std::uint32_t { Disable = 0, CountMask = 0xFF, Projected = 0x100 };
+}  // namespace ttf
+
 enum class TexFilter : std::uint32_t { None = 0, Point = 1, Linear = 2, Anisotropic = 3 };
 enum class TexAddress : std::uint32_t { Wrap = 1, Mirror = 2, Clamp = 3, Border = 4, MirrorOnce = 5 };
 
@@ -124,6 +170,53 @@ inline int TexCoordSize(std::uint32_t code, int set) {
   return kSizes[(code >> (16 + 2 * set)) & 3];
 }
 }  // namespace fvf
+
+// ---- Vertex declarations -----------------------------------------------------------------------
+// One element: where an input sits (stream, byte offset), how it is stored and what it means.
+struct VertexElement {
+  std::uint16_t stream = 0, offset = 0;
+  std::uint8_t type = 0, method = 0, usage = 0, usageIndex = 0;
+};
+static_assert(sizeof(VertexElement) == 8);
+enum class DeclType : std::uint8_t {
+  Float1 = 0, Float2 = 1, Float3 = 2, Float4 = 3, Colour = 4, UByte4 = 5, Short2 = 6, Short4 = 7,
+  UByte4N = 8, Short2N = 9, Short4N = 10, UShort2N = 11, UShort4N = 12, UDec3 = 13, Dec3N = 14,
+  Float16x2 = 15, Float16x4 = 16, Unused = 17,
+};
+enum class DeclUsage : std::uint8_t {
+  Position = 0, BlendWeight = 1, BlendIndices = 2, Normal = 3, PointSize = 4, TexCoord = 5, Tangent = 6,
+  Binormal = 7, TessFactor = 8, PositionT = 9, Colour = 10, Fog = 11, Depth = 12, Sample = 13,
+};
+// The element that ends a list (stream 0xFF, type Unused).
+constexpr VertexElement kDeclEnd{0xFF, 0, static_cast<std::uint8_t>(DeclType::Unused), 0, 0, 0};
+constexpr int kMaxDeclElements = 64;  // besides the end marker
+
+// ---- Transforms, lights, material -----------------------------------------------------------------
+enum class TransformType : std::uint32_t {
+  View = 2, Projection = 3, Texture0 = 16, Texture7 = 23, World = 256,
+};
+inline TransformType TextureTransform(int stage) {
+  return static_cast<TransformType>(static_cast<std::uint32_t>(TransformType::Texture0) + stage);
+}
+
+struct ColourValue {
+  float r = 0, g = 0, b = 0, a = 0;
+  bool operator==(const ColourValue&) const = default;
+};
+enum class LightType : std::uint32_t { Point = 1, Spot = 2, Directional = 3 };
+// A light in world space; theta and phi are the whole inner and outer cone angles of a spot.
+struct Light {
+  LightType type = LightType::Directional;
+  ColourValue diffuse{1, 1, 1, 0}, specular, ambient;
+  gfxutil::Vec3 position, direction{0, 0, 1};
+  float range = 0, falloff = 0, attenuation0 = 0, attenuation1 = 0, attenuation2 = 0, theta = 0, phi = 0;
+  bool operator==(const Light&) const = default;
+};
+struct Material {
+  ColourValue diffuse, ambient, specular, emissive;
+  float power = 0;
+  bool operator==(const Material&) const = default;
+};
 
 // ---- Resource usages, pools, locks, clears -------------------------------------------------------------
 namespace usage {
@@ -182,14 +275,40 @@ inline float BitsFloat(std::uint32_t u) {
 namespace dirty {
 enum : std::uint32_t {
   RenderState = 1u << 0, StageState = 1u << 1, SamplerState = 1u << 2, Texture = 1u << 3,
-  Target = 1u << 4, Viewport = 1u << 5, VertexFormat = 1u << 6, All = 0xFFFFFFFFu,
+  Target = 1u << 4, Viewport = 1u << 5, VertexFormat = 1u << 6, Transform = 1u << 7, Lights = 1u << 8,
+  Material = 1u << 9, ClipPlanes = 1u << 10, VertexState = 1u << 11,
+  // What the per-pixel pipeline depends on; the rest only changes vertex processing.
+  Pixel = RenderState | StageState | SamplerState | Texture | Target | Viewport,
+  All = 0xFFFFFFFFu,
 };
 }  // namespace dirty
+
+// The fog of the render states: the table (per-pixel) mode when one is set, else the vertex mode.
+FogFormula FogFormulaOf(const std::array<std::uint32_t, rs::kCount>& render, bool& table);
+
+// Render states that only change vertex processing and primitive assembly (lighting, fog
+// distances, points, clip planes, culling, fill mode): setting them leaves the per-pixel
+// pipeline as it is.
+bool IsVertexState(std::uint32_t code);
+
+// The transforms the device keeps: world, view, projection and one per texture stage.
+enum TransformSlot { kWorld, kView, kProjection, kTexture0, kTransformSlots = kTexture0 + kMaxStages };
+// The slot of a transform type, or -1 for types this device does not keep.
+int TransformSlotOf(TransformType type);
+
+struct LightSlot {
+  Light light;
+  bool enabled = false;
+};
 
 struct DeviceState {
   std::array<std::uint32_t, rs::kCount> render{};
   std::array<std::array<std::uint32_t, tss::kCount>, kMaxStages> stage{};
   std::array<std::array<std::uint32_t, ss::kCount>, kMaxSamplers> sampler{};
+  std::array<gfxutil::Mat4, kTransformSlots> transform{};
+  Material material;
+  std::array<gfxutil::Plane, kMaxClipPlanes> clipPlane{};
+  std::map<std::uint32_t, LightSlot> lights;  // by index; indices are sparse
   std::uint32_t dirtyBits = dirty::All;
 
   // The values a freshly created device starts with (depth test on when it has a depth buffer).

@@ -23,9 +23,25 @@ Result StateBlock::apply() {
     if (b.texture[s]) d.setTexture(s, b.textures[s].get());
   }
   if (b.fvf) d.setFvf(b.fvfValue);
-  if (b.stream) d.setStreamSource(0, b.streamBuffer.get(), b.streamOffset, b.streamStride);
+  if (b.declaration) d.setVertexDeclaration(b.declarationValue.get());
+  for (int s = 0; s < kMaxStreams; ++s) {
+    const Impl::StreamValue& v = b.streams[static_cast<std::size_t>(s)];
+    if (b.stream[static_cast<std::size_t>(s)]) d.setStreamSource(s, v.buffer.get(), v.offset, v.stride);
+  }
   if (b.indices) d.setIndices(b.indexBuffer.get());
   if (b.viewport) d.setViewport(b.viewportValue);
+  for (std::size_t slot = 0; slot < b.transform.size(); ++slot) {
+    if (b.transform[slot]) d.state_.transform[slot] = b.values.transform[slot], d.markDirty(dirty::Transform);
+  }
+  if (b.material) d.setMaterial(b.values.material);
+  for (int i = 0; i < kMaxClipPlanes; ++i) {
+    if (b.clipPlane[static_cast<std::size_t>(i)]) d.setClipPlane(i, b.values.clipPlane[static_cast<std::size_t>(i)]);
+  }
+  for (const auto& [index, record] : b.lights) {
+    const LightSlot& slot = b.values.lights.at(index);
+    if (record.set) d.setLight(index, slot.light);
+    if (record.enableSet) d.lightEnable(index, slot.enabled);
+  }
   return Result::Ok;
 }
 
@@ -47,9 +63,27 @@ Result StateBlock::capture() {
     if (b.texture[s]) b.textures[s] = d.textures_[s];
   }
   if (b.fvf) b.fvfValue = d.fvf_;
-  if (b.stream) b.streamBuffer = d.stream_, b.streamOffset = d.streamOffset_, b.streamStride = d.streamStride_;
+  if (b.declaration) b.declarationValue = d.declaration_;
+  for (int s = 0; s < kMaxStreams; ++s) {
+    const Device::Stream& from = d.streams_[static_cast<std::size_t>(s)];
+    if (b.stream[static_cast<std::size_t>(s)]) b.streams[static_cast<std::size_t>(s)] = {from.buffer, from.offset, from.stride};
+  }
   if (b.indices) b.indexBuffer = d.indices_;
   if (b.viewport) b.viewportValue = d.viewport_;
+  for (std::size_t slot = 0; slot < b.transform.size(); ++slot) {
+    if (b.transform[slot]) b.values.transform[slot] = d.state_.transform[slot];
+  }
+  if (b.material) b.values.material = d.state_.material;
+  for (std::size_t i = 0; i < b.clipPlane.size(); ++i) {
+    if (b.clipPlane[i]) b.values.clipPlane[i] = d.state_.clipPlane[i];
+  }
+  for (const auto& [index, record] : b.lights) {
+    const auto found = d.state_.lights.find(index);
+    const LightSlot current = found != d.state_.lights.end() ? found->second : LightSlot{};
+    LightSlot& kept = b.values.lights[index];
+    if (record.set) kept.light = current.light;
+    if (record.enableSet) kept.enabled = current.enabled;
+  }
   return Result::Ok;
 }
 

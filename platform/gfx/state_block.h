@@ -2,6 +2,7 @@
 #pragma once
 
 #include <bitset>
+#include <map>
 
 #include "platform/gfx/device.h"
 
@@ -12,12 +13,26 @@ struct StateBlock::Impl {
   std::bitset<kMaxStages * tss::kCount> stage;
   std::bitset<kMaxSamplers * ss::kCount> sampler;
   std::bitset<kMaxSamplers> texture;
-  bool fvf = false, stream = false, indices = false, viewport = false;
+  std::bitset<kTransformSlots> transform;
+  std::bitset<kMaxClipPlanes> clipPlane;
+  std::bitset<kMaxStreams> stream;
+  bool fvf = false, declaration = false, indices = false, viewport = false, material = false;
   DeviceState values;
   std::array<Ref<Texture>, kMaxSamplers> textures;
-  std::uint32_t fvfValue = 0, streamOffset = 0, streamStride = 0;
-  Ref<Buffer> streamBuffer, indexBuffer;
+  std::uint32_t fvfValue = 0;
+  Ref<VertexDeclaration> declarationValue;
+  struct StreamValue {
+    Ref<Buffer> buffer;
+    std::uint32_t offset = 0, stride = 0;
+  };
+  std::array<StreamValue, kMaxStreams> streams;
+  Ref<Buffer> indexBuffer;
   Viewport viewportValue;
+  // Lights recorded: whether their values and whether their enabling were set.
+  struct LightRecord {
+    bool set = false, enableSet = false;
+  };
+  std::map<std::uint32_t, LightRecord> lights;
 
   void recordRender(std::uint32_t code, std::uint32_t value) {
     render.set(code);
@@ -37,13 +52,17 @@ struct StateBlock::Impl {
   }
   void recordFvf(std::uint32_t code) {
     fvf = true;
+    declaration = false;
     fvfValue = code;
   }
-  void recordStream(Buffer* b, std::uint32_t offset, std::uint32_t stride) {
-    stream = true;
-    streamBuffer = b;
-    streamOffset = offset;
-    streamStride = stride;
+  void recordDeclaration(VertexDeclaration* d) {
+    declaration = true;
+    fvf = false;
+    declarationValue = d;
+  }
+  void recordStream(int s, Buffer* b, std::uint32_t offset, std::uint32_t stride) {
+    stream.set(static_cast<std::size_t>(s));
+    streams[static_cast<std::size_t>(s)] = {b, offset, stride};
   }
   void recordIndices(Buffer* b) {
     indices = true;
@@ -52,6 +71,26 @@ struct StateBlock::Impl {
   void recordViewport(const Viewport& vp) {
     viewport = true;
     viewportValue = vp;
+  }
+  void recordTransform(int slot, const gfxutil::Mat4& m) {
+    transform.set(static_cast<std::size_t>(slot));
+    values.transform[static_cast<std::size_t>(slot)] = m;
+  }
+  void recordMaterial(const Material& m) {
+    material = true;
+    values.material = m;
+  }
+  void recordClipPlane(int index, const gfxutil::Plane& p) {
+    clipPlane.set(static_cast<std::size_t>(index));
+    values.clipPlane[static_cast<std::size_t>(index)] = p;
+  }
+  void recordLight(std::uint32_t index, const Light& l) {
+    lights[index].set = true;
+    values.lights[index].light = l;
+  }
+  void recordLightEnable(std::uint32_t index, bool on) {
+    lights[index].enableSet = true;
+    values.lights[index].enabled = on;
   }
 };
 

@@ -52,6 +52,7 @@ Surface* Surface::create(const SurfaceDesc& desc, bool lockable, Resource* conta
 Result Surface::lock(LockedRect& out, const Rect* rect, std::uint32_t flags) {
   out = {};
   if (locked_ || !lockable_) return Result::InvalidCall;
+  FlushPendingDraws();
   Rect r = rect ? *rect : bounds();
   if (r.left < 0 || r.top < 0 || r.right > desc_.width || r.bottom > desc_.height || r.empty()) {
     return Result::InvalidCall;
@@ -78,6 +79,7 @@ Result Surface::unlock() {
 }
 
 TexelView Surface::texels() {
+  FlushPendingDraws();
   if (desc_.format == Format::A8R8G8B8) {
     return {reinterpret_cast<const std::uint32_t*>(storage_.get()), pitch_ / 4, desc_.width, desc_.height};
   }

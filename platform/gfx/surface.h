@@ -74,6 +74,10 @@ class Surface : public Resource {
   std::vector<std::uint32_t> decoded_;
 };
 
+// Runs the draws a device has collected and not yet drawn (see Device::flushDraws): every
+// read or write of pixels outside the draw path (locks, copies, sampling) calls it first.
+void FlushPendingDraws();
+
 // Largest edge and total size the device accepts for one surface.
 constexpr int kMaxSurfaceEdge = 16384;
 constexpr std::int64_t kMaxSurfaceBytes = std::int64_t{1} << 30;

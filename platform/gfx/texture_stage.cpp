@@ -106,17 +106,17 @@ OpFn PickOp(TexOp op) {
   }
 }
 
-const std::uint32_t* ResolveArg(std::uint32_t arg, const std::uint32_t* diffuse, const std::uint32_t* current,
-                                const std::uint32_t* texel, const std::uint32_t* tfactor, const std::uint32_t* zero,
-                                std::uint32_t* scratch, int n) {
+const std::uint32_t* ResolveArg(std::uint32_t arg, const ArgRows& rows, std::uint32_t* scratch, int n) {
   const std::uint32_t* src;
   switch (arg & ta::SelectMask) {
-    case ta::Diffuse: src = diffuse; break;
-    case ta::Current: src = current; break;
-    case ta::Texture: src = texel; break;
+    case ta::Diffuse: src = rows.diffuse; break;
+    case ta::Current: src = rows.current; break;
+    case ta::Texture: src = rows.texel; break;
     case ta::TFactor:
-    case ta::Constant: src = tfactor; break;
-    default: src = zero; break;  // specular and temp registers hold black here
+    case ta::Constant: src = rows.tfactor; break;
+    case ta::Specular: src = rows.specular; break;
+    case ta::Temp: src = rows.temp; break;
+    default: src = rows.zero; break;
   }
   if ((arg & (ta::Complement | ta::AlphaReplicate)) == 0) return src;
   const std::uint32_t invert = (arg & ta::Complement) ? 0xFFFFFFFFu : 0;

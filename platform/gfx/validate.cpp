@@ -10,6 +10,7 @@ namespace {
 TexFilter Filter(std::uint32_t v) { return v <= 3 ? static_cast<TexFilter>(v) : TexFilter::Linear; }
 TexAddress Address(std::uint32_t v) { return v >= 1 && v <= 5 ? static_cast<TexAddress>(v) : TexAddress::Wrap; }
 bool Linear(TexFilter f) { return f == TexFilter::Linear || f == TexFilter::Anisotropic; }
+StencilOp Op(std::uint32_t v) { return v >= 1 && v <= 8 ? static_cast<StencilOp>(v) : StencilOp::Keep; }
 
 void SetupStage(const DeviceState& s, Texture* texture, int k, StageSetup& st) {
   const auto& ts = s.stage[k];
@@ -24,7 +25,11 @@ void SetupStage(const DeviceState& s, Texture* texture, int k, StageSetup& st) {
   st.alphaArg[2] = ts[tss::AlphaArg2];
   st.colourFn = PickOp(st.colourOp);
   st.alphaFn = PickOp(st.alphaOp);
+  st.toTemp = (ts[tss::ResultArg] & ta::SelectMask) == ta::Temp;
   st.texture = texture;
+  st.cube = texture && texture->isCube();
+  const std::uint32_t flags = ts[tss::TextureTransformFlags];
+  st.projected = (flags & ttf::Projected) && (flags & ttf::CountMask) != 0;
   st.mag = Filter(sm[ss::MagFilter]);
   st.min = Filter(sm[ss::MinFilter]);
   st.mip = Filter(sm[ss::MipFilter]);
@@ -58,20 +63,100 @@ void SetupBlend(const DeviceState& s, Format target, Pipeline& p) {
   p.blendAlpha = b.enabled && src == Blend::SrcAlpha && dst == Blend::InvSrcAlpha && op == BlendOp::Add;
 }
 
-bool FastEligible(const Pipeline& p) {
-  const Format f = p.blend.format;
-  if (p.forceGeneral || (f != Format::A8R8G8B8 && f != Format::X8R8G8B8)) return false;
-  if (p.alphaTest || p.depthTest || p.stageCount > 1 || p.blend.writeMask != 0xFFFFFFFF) return false;
-  if (p.blend.enabled && !p.blendAlpha) return false;
-  if (p.stageCount == 1 && p.stage[0].texture) {
-    const StageSetup& st = p.stage[0];
-    if (st.addressU != st.addressV) return false;
-    if (st.addressU != TexAddress::Wrap && st.addressU != TexAddress::Clamp) return false;
+// Depth and stencil: the test loops, their tables and the depth bias.
+void SetupDepthStencil(const DeviceState& s, Surface* depth, Pipeline& p) {
+  const auto& r = s.render;
+  p.depthTest = nullptr;
+  p.stencil = false;
+  if (!depth) return;
+  const int stencilBits = StencilBits(depth->format());
+  p.stencil = r[rs::StencilEnable] != 0 && stencilBits > 0;
+  const bool depthOn = r[rs::ZEnable] != 0;
+  if (!depthOn && !p.stencil) return;
+  const Cmp func = depthOn ? static_cast<Cmp>(r[rs::ZFunc]) : Cmp::Always;
+  p.depthWrites = depthOn && r[rs::ZWriteEnable] != 0;
+  p.depthTest = PickDepthTest(depth->format(), func, p.depthWrites, p.stencil);
+  // The compare codes minus one are their outcome bits (less 1, equal 2, greater 4).
+  const auto code = static_cast<std::uint32_t>(func);
+  p.depthCompare = code >= 1 && code <= 7 ? code - 1 : 7;
+  if (!p.depthTest) return;
+  p.clip = Intersect(p.clip, depth->bounds());  // never past the depth buffer
+  p.depthBits = DepthBits(depth->format());
+  if (p.stencil) {
+    const StencilStates front{static_cast<Cmp>(r[rs::StencilFunc]), Op(r[rs::StencilFail]), Op(r[rs::StencilZFail]),
+                              Op(r[rs::StencilPass])};
+    const StencilStates back = r[rs::TwoSidedStencilMode]
+                                   ? StencilStates{static_cast<Cmp>(r[rs::CcwStencilFunc]), Op(r[rs::CcwStencilFail]),
+                                                   Op(r[rs::CcwStencilZFail]), Op(r[rs::CcwStencilPass])}
+                                   : front;
+    BuildStencil(front, r[rs::StencilRef], r[rs::StencilMask], r[rs::StencilWriteMask], stencilBits, p.stencilFront);
+    BuildStencil(back, r[rs::StencilRef], r[rs::StencilMask], r[rs::StencilWriteMask], stencilBits, p.stencilBack);
   }
-  return true;
+  auto finite = [](float v) { return v > -1e6f && v < 1e6f ? v : 0.0f; };  // also NaN
+  p.depthBias = finite(BitsFloat(r[rs::DepthBias]));
+  p.slopeBias = finite(BitsFloat(r[rs::SlopeScaleDepthBias]));
+}
+
+bool UsesSpecularArgument(const Pipeline& p) {
+  for (int k = 0; k < p.stageCount; ++k) {
+    for (std::uint32_t arg : {p.stage[k].colourArg[0], p.stage[k].colourArg[1], p.stage[k].colourArg[2],
+                              p.stage[k].alphaArg[0], p.stage[k].alphaArg[1], p.stage[k].alphaArg[2]}) {
+      if ((arg & ta::SelectMask) == ta::Specular) return true;
+    }
+  }
+  return false;
+}
+
+void ListAttributes(Pipeline& p) {
+  p.attrCount = 0;
+  auto add = [&p](int a) { p.attrs[p.attrCount++] = static_cast<std::uint8_t>(a); };
+  for (int a = kBlue; a <= kAlpha; ++a) add(a);
+  p.specularRow = p.specularAdd || UsesSpecularArgument(p);
+  if (p.specularRow) {
+    for (int a = kSpecBlue; a <= kSpecRed; ++a) add(a);
+  }
+  if (p.fog) add(kFog);
+  for (int k = 0; k < p.stageCount; ++k) {
+    const StageSetup& st = p.stage[k];
+    if (!st.texture) continue;
+    add(TexAttr(k, 0));
+    add(TexAttr(k, 1));
+    if (st.cube) add(TexAttr(k, 2));
+    if (st.projected) add(TexAttr(k, 3));
+  }
+}
+
+bool PlainTarget(const Pipeline& p) {
+  const Format f = p.blend.format;
+  return !p.forceGeneral && (f == Format::A8R8G8B8 || f == Format::X8R8G8B8) && p.blend.writeMask == 0xFFFFFFFF &&
+         (!p.blend.enabled || p.blendAlpha) && !p.alphaTest;
+}
+
+bool PlainStage(const StageSetup& st) {
+  if (st.cube || st.projected || st.toTemp) return false;
+  if (!st.texture) return true;
+  if (st.addressU != st.addressV) return false;
+  return st.addressU == TexAddress::Wrap || st.addressU == TexAddress::Clamp;
+}
+
+bool FastEligible(const Pipeline& p) {
+  return PlainTarget(p) && !p.depthTest && p.stageCount <= 1 && !p.fog && !p.specularAdd &&
+         (p.stageCount == 0 || PlainStage(p.stage[0]));
+}
+
+bool Fast3dEligible(const Pipeline& p) {
+  if (!PlainTarget(p) || p.stencil || p.stageCount > 1 || p.flat || p.pixelFog) return false;
+  if (p.depthTest && p.depthBits != 24) return false;
+  return p.stageCount == 0 || PlainStage(p.stage[0]);
 }
 
 }  // namespace
+
+int DrawnStageCount(const DeviceState& s) {
+  int count = 0;
+  while (count < kMaxStages && static_cast<TexOp>(s.stage[count][tss::ColorOp]) != TexOp::Disable) ++count;
+  return count;
+}
 
 void Validate(const ValidateInput& in, Pipeline& p) {
   const DeviceState& s = *in.state;
@@ -83,32 +168,27 @@ void Validate(const ValidateInput& in, Pipeline& p) {
   p.clip = Intersect(Rect{static_cast<int>(vp.x), static_cast<int>(vp.y), static_cast<int>(vp.x + vp.width),
                           static_cast<int>(vp.y + vp.height)},
                      in.target->bounds());
-  p.stageCount = 0;
-  for (int k = 0; k < kDrawnStages; ++k) {
-    if (static_cast<TexOp>(s.stage[k][tss::ColorOp]) == TexOp::Disable) break;
-    SetupStage(s, in.textures[k], k, p.stage[k]);
-    p.stageCount = k + 1;
-  }
+  p.stageCount = DrawnStageCount(s);
+  for (int k = 0; k < p.stageCount; ++k) SetupStage(s, in.textures[k], k, p.stage[k]);
   p.tfactor = r[rs::TextureFactor];
   std::fill(std::begin(p.tfactorRow), std::end(p.tfactorRow), p.tfactor);
   std::fill(std::begin(p.whiteRow), std::end(p.whiteRow), 0xFFFFFFFFu);
   std::fill(std::begin(p.zeroRow), std::end(p.zeroRow), 0u);
+  p.specularAdd = r[rs::SpecularEnable] != 0;
+  p.fog = r[rs::FogEnable] != 0;
+  p.pixelFogFormula = FogFormulaOf(r, p.pixelFog);
+  p.pixelFog = p.pixelFog && p.fog;
+  p.fogColour = r[rs::FogColor];
   p.alphaTest = r[rs::AlphaTestEnable] ? PickAlphaTest(static_cast<Cmp>(r[rs::AlphaFunc])) : nullptr;
   p.alphaRef = r[rs::AlphaRef] & 0xFF;
-  p.depthTest = nullptr;
-  if (r[rs::ZEnable] && in.depth) {
-    p.depthTest = PickDepthTest(in.depth->format(), static_cast<Cmp>(r[rs::ZFunc]), r[rs::ZWriteEnable] != 0);
-    if (p.depthTest) p.clip = Intersect(p.clip, in.depth->bounds());  // never past the depth buffer
-  }
+  SetupDepthStencil(s, in.depth, p);
   SetupBlend(s, in.target->format(), p);
   p.orMask = in.target->format() == Format::X8R8G8B8 ? 0xFF000000u : 0;
-  p.cull = static_cast<Cull>(r[rs::CullMode]);
-  p.fill = static_cast<Fill>(r[rs::FillMode]);
   p.flat = static_cast<Shade>(r[rs::ShadeMode]) == Shade::Flat;
-  const float size = BitsFloat(r[rs::PointSize]);
-  p.pointSize = size > 1.0f && size <= 256.0f ? size : 1.0f;  // NaN and nonsense draw one pixel
   p.pointSprite = r[rs::PointSpriteEnable] != 0;
+  ListAttributes(p);
   p.fastEligible = FastEligible(p);
+  p.fast3dEligible = Fast3dEligible(p) && FastStageForms(p, p.forms);
 }
 
 }  // namespace zarvo::platform::gfx

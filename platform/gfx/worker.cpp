@@ -7,6 +7,8 @@
 namespace zarvo::platform::gfx {
 namespace {
 
+thread_local bool t_helper = false;
+
 class Helper {
  public:
   Helper() : thread_([this] { loop(); }) {}
@@ -18,53 +20,68 @@ class Helper {
     wake_.notify_one();
     thread_.join();
   }
-  void start(const std::function<void()>* job) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      job_ = job;
-    }
+  void start(std::function<void()> job) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [this] { return !job_; });
+    job_ = std::move(job);
+    lock.unlock();
     wake_.notify_one();
   }
-  void wait() {
+  bool wait() {
     std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [this] { return job_ == nullptr; });
+    const bool busy = static_cast<bool>(job_);
+    done_.wait(lock, [this] { return !job_; });
+    return busy;
   }
 
  private:
   void loop() {
+    t_helper = true;
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-      wake_.wait(lock, [this] { return quit_ || job_ != nullptr; });
+      wake_.wait(lock, [this] { return quit_ || job_; });
       if (quit_) return;
       lock.unlock();
-      (*job_)();
+      job_();
       lock.lock();
       job_ = nullptr;
-      done_.notify_one();
+      done_.notify_all();
     }
   }
 
   std::mutex mutex_;
   std::condition_variable wake_, done_;
-  const std::function<void()>* job_ = nullptr;
+  std::function<void()> job_;  // empty: idle
   bool quit_ = false;
   std::thread thread_;  // last: starts after the members it uses exist
 };
+
+// One per process, shared by every device (draws are issued from one thread).
+Helper& TheHelper() {
+  static Helper helper;
+  return helper;
+}
 
 }  // namespace
 
 bool HaveSecondCore() { return std::thread::hardware_concurrency() >= 2; }
 
-void RunOnTwoCores(const std::function<void()>& first, const std::function<void()>& second) {
+void StartOnHelper(std::function<void()> job) {
   if (!HaveSecondCore()) {
-    first();
-    second();
+    job();
     return;
   }
-  static Helper helper;  // one per process, shared by every device (draws run on one thread)
-  helper.start(&second);
-  first();
-  helper.wait();
+  TheHelper().start(std::move(job));
 }
+
+bool WaitForHelper() { return HaveSecondCore() && TheHelper().wait(); }
+
+void RunOnTwoCores(const std::function<void()>& first, const std::function<void()>& second) {
+  StartOnHelper(second);
+  first();
+  WaitForHelper();
+}
+
+bool OnHelperThread() { return t_helper; }
 
 }  // namespace zarvo::platform::gfx

@@ -1,14 +1,21 @@
-// A second thread for coarse work sharing: one call hands it a job and does its own share
-// meanwhile. A hand-over costs tens of microseconds, so only whole large draws use it.
+// A second thread for coarse work sharing: the calling thread hands it a job and goes on with
+// its own work meanwhile. A hand-over costs tens of microseconds, so only large pieces of work
+// (a batch's rows) go to it.
 #pragma once
 
 #include <functional>
 
 namespace zarvo::platform::gfx {
 
-// Runs first() on the calling thread and second() on the helper thread, returning when both are
-// done. Without a second core both run here, one after the other.
-void RunOnTwoCores(const std::function<void()>& first, const std::function<void()>& second);
 bool HaveSecondCore();
+// Starts `job` on the helper thread once the helper's previous job is done, and returns. Without
+// a second core the job runs here, before returning.
+void StartOnHelper(std::function<void()> job);
+// Returns when the helper has nothing left to do; true when that meant waiting for it.
+bool WaitForHelper();
+// Runs first() here and second() on the helper thread, returning when both are done.
+void RunOnTwoCores(const std::function<void()>& first, const std::function<void()>& second);
+// Whether the caller is the helper thread.
+bool OnHelperThread();
 
 }  // namespace zarvo::platform::gfx

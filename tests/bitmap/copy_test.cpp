@@ -49,8 +49,8 @@ TEST_F(BitmapCopy, CopyBitmapTakesTheTopLeftAreaBothHave) {
 TEST_F(BitmapCopy, CopyBitmapReachesTheScreen) {
   makeNumbered(1, 4, 4);
   CopyBitmap(1, 0);
-  EXPECT_EQ(surfacePixel(3, 2), Numbered(3, 2));
-  EXPECT_EQ(surfacePixel(4, 2) & 0xFFFFFF, 0u);
+  EXPECT_EQ(raw(CurrentBitmap(), 3, 2), Numbered(3, 2));
+  EXPECT_EQ(raw(CurrentBitmap(), 4, 2) & 0xFFFFFF, 0u);
 }
 
 TEST_F(BitmapCopy, AnAreaGoesToItsPlaceUnscaled) {

@@ -116,9 +116,9 @@ TEST_F(BitmapData, TheScreenTakesThePartThatFitsConverted) {
   ASSERT_TRUE(bitmap::MakeBitmapFromData(16, 0, 2, 1, data.data(), data.size()));
   EXPECT_EQ(BitmapWidth(0), 640);
   EXPECT_EQ(BitmapDepth(0), 32);
-  EXPECT_EQ(surfacePixel(0, 0), 0xFFFF0000u);
-  EXPECT_EQ(surfacePixel(1, 0), 0xFF0000FFu);
-  EXPECT_EQ(countNot(0), 2);
+  EXPECT_EQ(raw(CurrentBitmap(), 0, 0), 0xFFFF0000u);
+  EXPECT_EQ(raw(CurrentBitmap(), 1, 0), 0xFF0000FFu);
+  EXPECT_EQ(snapshot().countNot(0), 2);
 }
 
 TEST_F(BitmapData, DataThatDoesNotHoldWhatItsHeaderSaysChangesNothing) {
@@ -149,7 +149,7 @@ TEST_F(BitmapData, DataThatDoesNotHoldWhatItsHeaderSaysChangesNothing) {
     EXPECT_EQ(BitmapExists(1), 0) << c.what;
   }
   EXPECT_FALSE(bitmap::MakeBitmapFromData(32, 1, 1, 1, nullptr, 4));
-  EXPECT_EQ(countNot(0), 0);  // the screen untouched
+  EXPECT_EQ(snapshot().countNot(0), 0);  // the screen untouched
 }
 
 }  // namespace

@@ -51,10 +51,10 @@ TEST_F(BitmapEffects, SixteenBitPixelsMirrorWhole) {
 TEST_F(BitmapEffects, TheScreenIsMirroredAndFlippedOverTheDisplay) {
   Dot(0, 0, 0xFFFF0000u);
   MirrorBitmap(0);
-  EXPECT_EQ(surfacePixel(639, 0), 0xFFFF0000u);
+  EXPECT_EQ(raw(CurrentBitmap(), 639, 0), 0xFFFF0000u);
   FlipBitmap(0);
-  EXPECT_EQ(surfacePixel(639, 479), 0xFFFF0000u);
-  EXPECT_EQ(countNot(0), 1);
+  EXPECT_EQ(raw(CurrentBitmap(), 639, 479), 0xFFFF0000u);
+  EXPECT_EQ(snapshot().countNot(0), 1);
   EXPECT_EQ(BitmapMirrored(0), 1);
   EXPECT_EQ(BitmapFlipped(0), 1);
 }

@@ -80,8 +80,8 @@ TEST_F(BitmapLoad, ToTheScreenKeepsTheScreensSize) {
   EXPECT_EQ(errorSlot, 0);
   EXPECT_EQ(CurrentBitmap(), 0);
   EXPECT_EQ(BitmapWidth(0), 640);
-  EXPECT_EQ(surfacePixel(639, 19), Numbered(639, 19));
-  EXPECT_EQ(surfacePixel(0, 20) & 0xFFFFFF, 0u);
+  EXPECT_EQ(raw(CurrentBitmap(), 639, 19), Numbered(639, 19));
+  EXPECT_EQ(raw(CurrentBitmap(), 0, 20) & 0xFFFFFF, 0u);
 }
 
 TEST_F(BitmapLoad, ASixteenBitBitmapTakesThePictureInItsFormat) {

@@ -87,7 +87,7 @@ TEST_F(BitmapStore, BitmapZeroIsTheScreen) {
   // The device draws on the screen again: a line reaches the back buffer.
   Ink(kRed, 0);
   Line(0, 0, 4, 0);
-  EXPECT_EQ(surfacePixel(2, 0), 0xFFFF0000u);
+  EXPECT_EQ(raw(CurrentBitmap(), 2, 0), 0xFFFF0000u);
 }
 
 TEST_F(BitmapStore, CreateMakesAClearedBitmapAndSelectsIt) {
@@ -147,11 +147,11 @@ TEST_F(BitmapStore, DrawingAfterSelectingLandsOnTheBitmapAndOnTheScreenAgainAfte
   EXPECT_EQ(Point(54, 16), kGreen);
   EXPECT_EQ(Point(64, 0), 0u);
   SetCurrentBitmap(0);
-  EXPECT_EQ(countNot(0), 0);  // nothing of it reached the screen
+  EXPECT_EQ(snapshot().countNot(0), 0);  // nothing of it reached the screen
   Dot(3, 3, kBlue);
   Box(100, 100, 101, 101);
-  EXPECT_EQ(surfacePixel(3, 3), kBlue);
-  EXPECT_EQ(surfacePixel(100, 100), kGreen);
+  EXPECT_EQ(raw(CurrentBitmap(), 3, 3), kBlue);
+  EXPECT_EQ(raw(CurrentBitmap(), 100, 100), kGreen);
   EXPECT_EQ(raw(1, 3, 3), kRed);
 }
 
@@ -169,7 +169,7 @@ TEST_F(BitmapStore, SelectingEndsAPixelLockLeftOpenOnTheOldSurface) {
   Dot(1, 1, kRed);
   EXPECT_EQ(raw(1, 1, 1), kRed);
   SetCurrentBitmap(0);
-  EXPECT_EQ(surfacePixel(1, 1) & 0xFFFFFF, 0u);
+  EXPECT_EQ(raw(CurrentBitmap(), 1, 1) & 0xFFFFFF, 0u);
 }
 
 TEST_F(BitmapStore, SixteenBitBitmapsAreDrawnInTheirOwnPixelSize) {
@@ -202,7 +202,7 @@ TEST_F(BitmapStore, DeleteLetsGoAndSelectsTheScreen) {
   EXPECT_EQ(CurrentBitmap(), 0);
   EXPECT_EQ(core().renderSurface, core().screenSurface);
   Dot(5, 5, kRed);
-  EXPECT_EQ(surfacePixel(5, 5), kRed);
+  EXPECT_EQ(raw(CurrentBitmap(), 5, 5), kRed);
   SetCurrentBitmap(1);
   DeleteBitmap(1);  // not the current one: the screen is selected all the same
   EXPECT_EQ(CurrentBitmap(), 0);
@@ -229,8 +229,8 @@ class BitmapReset : public testing::BitmapTest {
     Ink(kBlue, 0);
     Line(0, 7, 5, 7);
     Dot(9, 9, kGreen);
-    EXPECT_EQ(surfacePixel(2, 7), kBlue);
-    EXPECT_EQ(surfacePixel(9, 9), kGreen);
+    EXPECT_EQ(raw(CurrentBitmap(), 2, 7), kBlue);
+    EXPECT_EQ(raw(CurrentBitmap(), 9, 9), kGreen);
   }
 };
 

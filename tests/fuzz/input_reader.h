@@ -19,6 +19,13 @@ struct InputReader {
     size -= n;
     return v;
   }
+  // The next four bytes as a float's bits (any value, NaN and infinities included).
+  float real() {
+    const std::uint32_t bits = next();
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+  }
 };
 
 }  // namespace zarvo::fuzz
