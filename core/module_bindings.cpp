@@ -1,5 +1,6 @@
 // The entry points of every module built into the engine, bound into the core's table.
 // A module that is not built leaves its entry empty and the core skips it.
+#include "bitmap/bitmap_internal.h"
 #include "core/modules.h"
 #include "display/display.h"
 #include "display/display_internal.h"
@@ -81,6 +82,14 @@ void BindBuiltInModules(ModuleTable& table) {
       .saveSpriteBackground = sprite::SaveSpriteBackground,
       .restoreSpriteBackground = sprite::RestoreSpriteBackground,
       .drawAllSprites = sprite::DrawAllSprites,
+  };
+  table[Module::Bitmaps] = {
+      .name = "bitmaps",
+      .construct = [](void*, void*, void*, void*) { bitmap::Constructor(); },
+      .destruct = bitmap::Destructor,
+      .setErrorHandler = bitmap::SetErrorHandler,
+      .passCoreData = bitmap::PassCoreData,
+      .refresh = bitmap::RefreshD3D,
   };
   table[Module::Vectors] = {
       .name = "vectors",

@@ -294,6 +294,12 @@ void Destructor() {
 
 void ReleaseScreenSurfaces() {
   DisplayState& s = State();
+  // Another module (bitmaps) may have made one of its surfaces the device's target: the device
+  // goes back to the screen's own, so the surfaces taken after a refresh are the screen's.
+  if (s.device && s.screen) {
+    s.device->setRenderTarget(0, s.screen.get());
+    s.device->setDepthStencilSurface(s.screenDepth.get());
+  }
   if (CoreData* core = s.core) {
     if (core->renderSurface == core->screenSurface) core->renderSurface = nullptr;
     core->screenSurface = nullptr;

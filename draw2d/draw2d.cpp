@@ -123,6 +123,11 @@ void RefreshD3D(int mode) {
   ReadBytesPerPixel();
 }
 
+void RenderSurfaceChanged() {
+  UnlockSurface();
+  ReadBytesPerPixel();
+}
+
 }  // namespace zarvo::draw2d
 
 namespace zarvo {

@@ -1,5 +1,5 @@
-// The 2D module as the core and the other modules see it: the module entries, and the 16-bit
-// pixel packing the bitmap and image modules share.
+// The 2D module as the core and the other modules see it: the module entries, the notice of a
+// new render surface, and the 16-bit pixel packing the bitmap and image modules share.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,11 @@ void Destructor();                         // lets go of it and of any pixel loc
 void SetErrorHandler(std::int32_t* slot);  // kept; the module reports no errors
 void PassCoreData(CoreData* core);         // keeps the record and reads the bytes per pixel
 void RefreshD3D(int mode);                 // 0: unlock and release, 1: make again and re-read
+
+// ---- Render surface -----------------------------------------------------------------------------
+// The record's render surface was changed (a bitmap selected): a pixel lock left open on the old
+// surface ends, and the new surface's bytes per pixel are read.
+void RenderSurfaceChanged();
 
 // ---- 16-bit pixels ------------------------------------------------------------------------------
 // A colour as a 5-6-5 pixel (used for every 16-bit surface, 5-5-5 ones too).

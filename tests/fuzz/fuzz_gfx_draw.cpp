@@ -10,24 +10,11 @@
 
 #include "platform/gfx/device.h"
 #include "platform/gfx/memory_target.h"
+#include "tests/fuzz/input_reader.h"
 
 using namespace zarvo::platform::gfx;
 
 namespace {
-
-struct Reader {
-  const std::uint8_t* data;
-  std::size_t size;
-  std::uint32_t next() {
-    std::uint32_t v = 0;
-    const std::size_t n = size < 4 ? size : 4;
-    if (n > 0) std::memcpy(&v, data, n);
-    data += n;
-    size -= n;
-    return v;
-  }
-  float real() { return BitsFloat(next()); }
-};
 
 struct World {
   World() : target(32, 24) {
@@ -71,7 +58,7 @@ void PreTransformedStates(Device& d, std::uint32_t setup, std::uint32_t states) 
 }
 
 // Transforms, lights, fog, stencil, clip planes and coordinate generation from the input.
-void TransformedStates(Device& d, Reader& in) {
+void TransformedStates(Device& d, zarvo::fuzz::InputReader& in) {
   const std::uint32_t a = in.next(), b = in.next();
   zarvo::platform::gfxutil::Mat4 m;
   for (auto& row : m.m) {
@@ -131,7 +118,7 @@ void TransformedStates(Device& d, Reader& in) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static World world;
   Device& d = *world.device;
-  Reader in{data, size};
+  zarvo::fuzz::InputReader in{data, size};
   const std::uint32_t setup = in.next(), states = in.next();
   d.forceGeneralPath(setup & 1);
   Surface* back = nullptr;
