@@ -328,10 +328,10 @@ int OpenDisplaySteps(int mode, int width, int height, int depth, InstanceHandle 
 
   // The window.
   core.instance = instance;
-  pw::WindowSpec spec{name + "12345", name, core::FrameOf(mode), mode == 3,
+  pw::WindowRequest request{name + "12345", name, core::FrameOf(mode), mode == 3,
                       core.windowX,   core.windowY, core.windowWidth, core.windowHeight,
                       core::WindowProcedure};
-  pw::Window* window = pw::CreateMainWindow(spec);
+  pw::Window* window = pw::CreateMainWindow(request);
   if (window == nullptr) return core::Fail("the main window cannot be created");
   core.window = window;
   pw::SetCursor(w.currentCursor);

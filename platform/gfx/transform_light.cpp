@@ -132,8 +132,8 @@ VertexColours Light(const VertexSetup& s, const Material4& m, Vec3 position, Vec
   }
   const ColourValue a = Product(m.ambient, ambient), d = Product(m.diffuse, diffuse);
   const ColourValue lit{m.emissive.r + a.r + d.r, m.emissive.g + a.g + d.g, m.emissive.b + a.b + d.b, m.diffuse.a};
-  const ColourValue spec = Product(m.specular, specular);
-  return {ToArgb(lit), s.specular ? ToArgb({spec.r, spec.g, spec.b, 0}) & 0x00FFFFFFu : 0u};
+  const ColourValue specularLit = Product(m.specular, specular);
+  return {ToArgb(lit), s.specular ? ToArgb({specularLit.r, specularLit.g, specularLit.b, 0}) & 0x00FFFFFFu : 0u};
 }
 
 // The coordinates a stage samples with, from its input vector `in` of `n` components.

@@ -26,7 +26,7 @@ class Backend {
   virtual void inhibitScreenSaver() = 0;
 
   // ---- Window ---------------------------------------------------------------------------------
-  virtual bool createWindow(const WindowSpec& spec) = 0;  // sizes already kept in range
+  virtual bool createWindow(const WindowRequest& request) = 0;  // sizes already kept in range
   virtual void setTitle(const std::string& title) = 0;
   virtual void show(bool shown) = 0;
   virtual void setOuterRect(const Rect& rect) = 0;

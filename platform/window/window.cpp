@@ -162,15 +162,15 @@ bool ScreenSaverInhibited() { return State().screenSaverInhibited; }
 
 // ---- Main window --------------------------------------------------------------------------------
 
-Window* CreateMainWindow(const WindowSpec& spec) {
+Window* CreateMainWindow(const WindowRequest& request) {
   Layer& s = State();
   if (!Start() || s.window) return nullptr;
-  WindowSpec kept = spec;
-  Rect r = Clamped({spec.x, spec.y, spec.width, spec.height});
+  WindowRequest kept = request;
+  Rect r = Clamped({request.x, request.y, request.width, request.height});
   kept.width = r.width;
   kept.height = r.height;
   if (!s.backend->createWindow(kept)) return nullptr;
-  s.window = std::make_unique<Window>(Window{spec.procedure, spec.className, spec.title, false});
+  s.window = std::make_unique<Window>(Window{request.procedure, request.className, request.title, false});
   return s.window.get();
 }
 

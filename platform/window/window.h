@@ -90,7 +90,7 @@ enum class Frame {
   Plain,       // caption and border only
 };
 
-struct WindowSpec {
+struct WindowRequest {
   std::string className;
   std::string title;
   Frame frame = Frame::Overlapped;
@@ -137,7 +137,7 @@ bool ScreenSaverInhibited();
 
 // ---- Main window ------------------------------------------------------------------------------
 // Creates the one main window (hidden; Show shows it). Sizes are kept within 1..16384.
-Window* CreateMainWindow(const WindowSpec& spec);
+Window* CreateMainWindow(const WindowRequest& request);
 Window* MainWindow();                  // null before CreateMainWindow
 const std::string& ClassName();        // the class name the window was created with
 const std::string& Title();

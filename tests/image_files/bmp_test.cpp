@@ -13,7 +13,7 @@ using testing::PixelAt;
 constexpr std::uint32_t kBlack = 0xFF000000, kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF,
                         kWhite = 0xFFFFFFFF;
 
-struct BmpSpec {
+struct BmpLayout {
   int width, height, bits;
   std::uint32_t compression = 0;
   std::vector<std::uint32_t> palette = {};  // 0xRRGGBB
@@ -22,7 +22,7 @@ struct BmpSpec {
   bool fileHeader = true;
 };
 
-std::vector<std::uint8_t> MakeBmp(const BmpSpec& s, const std::vector<std::uint8_t>& pixels) {
+std::vector<std::uint8_t> MakeBmp(const BmpLayout& s, const std::vector<std::uint8_t>& pixels) {
   Bytes info;
   if (s.headerSize == 12) {
     info.u32(12).u16(s.width).u16(s.height).u16(1).u16(s.bits);
@@ -103,7 +103,7 @@ TEST(BmpReader, RunLengthEncoding) {
 TEST(BmpReader, PaletteAndPackedDepths) {
   struct Case {
     const char* name;
-    BmpSpec spec;
+    BmpLayout layout;
     std::vector<std::uint8_t> data;
     Format format;
     std::vector<std::uint32_t> expected;  // one row
@@ -124,10 +124,10 @@ TEST(BmpReader, PaletteAndPackedDepths) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ImageInfo info;
-    const Image image = DecodeOk(MakeBmp(c.spec, c.data), &info);
+    const Image image = DecodeOk(MakeBmp(c.layout, c.data), &info);
     ASSERT_FALSE(image.empty());
     EXPECT_EQ(info.format, c.format);
-    for (int x = 0; x < c.spec.width; ++x) EXPECT_EQ(PixelAt(image, x, 0), c.expected[x]) << "pixel " << x;
+    for (int x = 0; x < c.layout.width; ++x) EXPECT_EQ(PixelAt(image, x, 0), c.expected[x]) << "pixel " << x;
   }
 }
 

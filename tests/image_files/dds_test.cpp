@@ -18,7 +18,7 @@ constexpr PixelFormat kRgb565 = {0x40, 0, 16, 0xF800, 0x7E0, 0x1F, 0};
 constexpr PixelFormat kL8 = {0x20000, 0, 8, 0xFF, 0, 0, 0};
 constexpr PixelFormat kDxt1 = {0x4, gfx::FourCC('D', 'X', 'T', '1'), 0, 0, 0, 0, 0};
 
-struct DdsSpec {
+struct DdsLayout {
   int width, height;
   PixelFormat pf;
   std::uint32_t mips = 0;
@@ -26,7 +26,7 @@ struct DdsSpec {
   std::uint32_t depth = 0;
 };
 
-std::vector<std::uint8_t> MakeDds(const DdsSpec& s, const std::vector<std::uint8_t>& data) {
+std::vector<std::uint8_t> MakeDds(const DdsLayout& s, const std::vector<std::uint8_t>& data) {
   Bytes f;
   const std::uint32_t flags = 0x1007 | (s.mips ? 0x20000 : 0) | (s.depth ? 0x800000 : 0);
   f.text("DDS ").u32(124).u32(flags).u32(s.height).u32(s.width).u32(0).u32(s.depth).u32(s.mips).zeros(44);

@@ -12,14 +12,14 @@ using testing::PixelAt;
 
 constexpr std::uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF;
 
-struct TgaSpec {
+struct TgaLayout {
   int type, width, height, bits, descriptor = 0;
   int mapFirst = 0, mapBits = 0;
   std::vector<std::uint8_t> map = {};  // entries, mapBits / 8 bytes each
   std::string id = {};
 };
 
-std::vector<std::uint8_t> MakeTga(const TgaSpec& s, const std::vector<std::uint8_t>& pixels) {
+std::vector<std::uint8_t> MakeTga(const TgaLayout& s, const std::vector<std::uint8_t>& pixels) {
   const int entryBytes = (s.mapBits + 7) / 8;
   const int mapLength = entryBytes ? static_cast<int>(s.map.size()) / entryBytes : 0;
   Bytes f;
@@ -64,7 +64,7 @@ TEST(TgaReader, OriginBits) {
 TEST(TgaReader, PixelKinds) {
   struct Case {
     const char* name;
-    TgaSpec spec;
+    TgaLayout layout;
     std::vector<std::uint8_t> pixels;
     Format format;
     std::vector<std::uint32_t> expected;
@@ -85,7 +85,7 @@ TEST(TgaReader, PixelKinds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ImageInfo info;
-    const Image image = DecodeOk(MakeTga(c.spec, c.pixels), &info);
+    const Image image = DecodeOk(MakeTga(c.layout, c.pixels), &info);
     EXPECT_EQ(info.format, c.format);
     ExpectPixels(image, c.expected);
   }

@@ -14,7 +14,7 @@ namespace {
 
 namespace pw = platform::window;
 
-struct CursorSpec {
+struct CursorLayout {
   int width = 32, height = 32, bits = 32, hotX = 5, hotY = 6;
   std::function<std::uint32_t(int, int)> colour = [](int, int) { return 0xFF00FF00u; };  // value or palette index
   std::function<bool(int, int)> masked = [](int, int) { return false; };
@@ -31,7 +31,7 @@ void Put32(std::vector<std::uint8_t>& b, std::uint32_t v) {
 }
 
 // A cursor file with one image, rows stored bottom first as the format has them.
-std::vector<std::uint8_t> Build(const CursorSpec& s) {
+std::vector<std::uint8_t> Build(const CursorLayout& s) {
   std::vector<std::uint8_t> image;
   Put32(image, 40);
   Put32(image, s.width);
@@ -92,7 +92,7 @@ pw::CursorImage Read(const std::vector<std::uint8_t>& bytes) {
 std::uint32_t At(const pw::CursorImage& image, int x, int y) { return image.argb.at(y * image.width + x); }
 
 TEST(CursorFile, TrueColourWithAlphaKeepsRowsTopFirst) {
-  CursorSpec s;
+  CursorLayout s;
   s.colour = [](int, int y) { return y < 16 ? 0x80FF0000u : 0xFF0000FFu; };
   pw::CursorImage image = Read(Build(s));
   EXPECT_EQ(image.width, 32);
@@ -103,7 +103,7 @@ TEST(CursorFile, TrueColourWithAlphaKeepsRowsTopFirst) {
 }
 
 TEST(CursorFile, MonochromeMaskMakesBlackTransparent) {
-  CursorSpec s;
+  CursorLayout s;
   s.bits = 1;
   s.palette = {0x000000, 0xFFFFFF};
   s.colour = [](int x, int) { return x % 2 == 0 ? 1u : 0u; };  // white on even columns
@@ -117,7 +117,7 @@ TEST(CursorFile, MonochromeMaskMakesBlackTransparent) {
 
 TEST(CursorFile, PaletteKindsAndOutOfPaletteIndices) {
   for (int bits : {4, 8}) {
-    CursorSpec s;
+    CursorLayout s;
     s.bits = bits;
     s.palette = {0x000000, 0x112233, 0x445566};
     s.colour = [](int x, int) { return static_cast<std::uint32_t>(x % 4); };  // index 3 lies past the palette
@@ -129,7 +129,7 @@ TEST(CursorFile, PaletteKindsAndOutOfPaletteIndices) {
 }
 
 TEST(CursorFile, SmallerImagesAreScaledWithTheirHotSpot) {
-  CursorSpec s;
+  CursorLayout s;
   s.width = s.height = 16;
   s.bits = 24;
   s.hotX = 3;
@@ -144,7 +144,7 @@ TEST(CursorFile, SmallerImagesAreScaledWithTheirHotSpot) {
 }
 
 TEST(CursorFile, MalformedFilesAreRefused) {
-  const std::vector<std::uint8_t> good = Build(CursorSpec{});
+  const std::vector<std::uint8_t> good = Build(CursorLayout{});
   auto patched = [&](std::size_t at, std::vector<std::uint8_t> bytes) {
     auto copy = good;
     std::copy(bytes.begin(), bytes.end(), copy.begin() + at);
@@ -173,7 +173,7 @@ TEST(CursorFile, MalformedFilesAreRefused) {
     EXPECT_FALSE(error.empty()) << i;
   }
   // Every truncation of a palette cursor either decodes or is refused, never read past.
-  CursorSpec s;
+  CursorLayout s;
   s.bits = 8;
   s.palette = {0x123456};
   auto bytes = Build(s);
@@ -200,7 +200,7 @@ class CursorFolder : public testing::WindowTest {
 };
 
 TEST_F(CursorFolder, FilesInTheCurrentFolderAreLoadedAndBrokenOnesFallBack) {
-  auto good = Build(CursorSpec{});
+  auto good = Build(CursorLayout{});
   folder.write("arrow.cur", std::string(good.begin(), good.end()));
   folder.write("hourglass.cur", "not a cursor");
   folder.write("pointer5.cur", std::string(good.begin(), good.end()));

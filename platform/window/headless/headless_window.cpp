@@ -37,10 +37,10 @@ class Headless final : public Backend {
   int desktopBitsPerPixel() override { return 32; }
   void inhibitScreenSaver() override {}  // no screen saver to keep away
 
-  bool createWindow(const WindowSpec& spec) override {
-    outer_ = {spec.x, spec.y, spec.width, spec.height};
-    frame_ = spec.frame;
-    fullScreen_ = spec.fullScreen;
+  bool createWindow(const WindowRequest& request) override {
+    outer_ = {request.x, request.y, request.width, request.height};
+    frame_ = request.frame;
+    fullScreen_ = request.fullScreen;
     return true;
   }
   void setTitle(const std::string&) override {}

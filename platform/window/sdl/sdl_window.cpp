@@ -84,16 +84,16 @@ class Sdl final : public Backend {
   // ---- Window -----------------------------------------------------------------------------------
   // The frame's size is known only once the window manager has mapped the window, so a new
   // window takes the requested size as its client size.
-  bool createWindow(const WindowSpec& spec) override {
-    Uint32 flags = SDL_WINDOW_HIDDEN | FrameFlags(spec.frame);
-    if (spec.fullScreen) flags |= SDL_WINDOW_FULLSCREEN;
-    window_ = SDL_CreateWindow(spec.title.c_str(), spec.x, spec.y, spec.width, spec.height, flags);
+  bool createWindow(const WindowRequest& request) override {
+    Uint32 flags = SDL_WINDOW_HIDDEN | FrameFlags(request.frame);
+    if (request.fullScreen) flags |= SDL_WINDOW_FULLSCREEN;
+    window_ = SDL_CreateWindow(request.title.c_str(), request.x, request.y, request.width, request.height, flags);
     if (window_ == nullptr) {
       SDL_LogError(SDL_LOG_CATEGORY_VIDEO, "the window cannot be created: %s", SDL_GetError());
       return false;
     }
     g_dialogOwner = window_;
-    title_ = spec.title;
+    title_ = request.title;
     SDL_StartTextInput();
     return true;
   }
