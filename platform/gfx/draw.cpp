@@ -128,10 +128,43 @@ struct AssemblyRules {
   const VertexSetup* clip;  // transformed draws: clipping against the view volume
 };
 
+// User memory as stream 0; false when the layout reads another stream or a vertex does not fit
+// the stride.
+bool UserMemoryStreams(const VertexLayout& l, const void* vertices, std::uint32_t stride, StreamData* streams) {
+  for (int s = 1; s < kMaxStreams; ++s) {
+    if (l.extent[static_cast<std::size_t>(s)] != 0) return false;
+  }
+  if (!vertices || stride < static_cast<std::uint32_t>(l.extent[0])) return false;
+  streams[0] = {static_cast<const std::uint8_t*>(vertices), stride};
+  return true;
+}
+
+AssemblyRules Rules(const DeviceState& state, const Pipeline& pipe, const VertexLayout& l, const VertexSetup& setup) {
+  const auto fill = static_cast<Fill>(state.render[rs::FillMode]);
+  const bool textured = pipe.stageCount > 0 && pipe.stage[0].texture;
+  return {static_cast<Cull>(state.render[rs::CullMode]),
+          fill,
+          l.pretransformed && fill == Fill::Solid && pipe.stageCount <= 1 && !pipe.specularRow && !pipe.fog &&
+              !(textured && pipe.stage[0].projected),
+          textured,
+          pipe.flat,
+          l.pretransformed ? nullptr : &setup};
+}
+
 // Turns one draw's primitives into assembled ones, appended to the batch.
 class Assembler {
  public:
   Assembler(DrawBatch& batch, const AssemblyRules& rules) : batch_(batch), rules_(rules) {}
+
+  // Quads of four vertices from `first` on, each the strip (a, b, c), (c, b, d): what the
+  // triangle list of those indices gives, with a quad that makes a rectangle merged at once.
+  void quads(std::uint32_t count, std::uint32_t first) {
+    for (std::uint32_t v = first; v < first + 4 * count; v += 4) {
+      if (rectangle(v)) continue;
+      triangle(v, v + 1, v + 2);
+      triangle(v + 2, v + 1, v + 3);
+    }
+  }
 
   void run(PrimitiveType type, std::uint32_t count, const std::uint32_t* idx) {
     switch (type) {
@@ -219,6 +252,25 @@ class Assembler {
         }
         return;
     }
+  }
+
+  // Appends the rectangle of the quad from vertex v when both its triangles are kept and
+  // merge; false (nothing appended) otherwise. After a triangle left unmerged the list would
+  // try to merge that one with the quad's first triangle: those go the general way.
+  bool rectangle(std::uint32_t v) {
+    const auto& prims = batch_.prims;
+    if (!rules_.rectangles || rules_.clip || rules_.fill != Fill::Solid) return false;
+    if (prims.size() > first_ && prims.back().kind == Assembled::Triangle) return false;
+    const Assembled t0{Assembled::Triangle, 0, {v, v + 1, v + 2}, 0, 0};
+    const Assembled t1{Assembled::Triangle, 0, {v + 2, v + 1, v + 3}, 0, 0};
+    for (const Assembled& t : {t0, t1}) {
+      const double winding = Winding(screen()[t.v[0]], screen()[t.v[1]], screen()[t.v[2]]);
+      if (!(winding != 0) || Culled(rules_.cull, winding)) return false;
+    }
+    Assembled rect;
+    if (!FormRectangle(screen(), t0, t1, rules_.textured, rect)) return false;
+    push(rect);
+    return true;
   }
 
   double PolygonWinding(const ClippedPolygon& poly) const {
@@ -444,8 +496,7 @@ Result Device::drawVertices(PrimitiveType type, std::uint32_t primitiveCount, co
                             std::uint32_t vertexCount, const void* indices, Format indexFormat, int baseVertex) {
   const std::uint64_t needed = IndexCount(type, primitiveCount);
   if (primitiveCount == 0 || needed == 0 || primitiveCount > caps_.maxPrimitiveCount) return Result::InvalidCall;
-  const VertexLayout& l = layout();
-  if (!l.valid) return Result::InvalidCall;
+  if (!layout().valid) return Result::InvalidCall;
   // Indices, checked against the vertices there are before anything is drawn.
   DrawBatch& batch = *batch_;
   batch.indices.resize(needed);
@@ -466,7 +517,29 @@ Result Device::drawVertices(PrimitiveType type, std::uint32_t primitiveCount, co
     for (std::uint64_t i = 0; i < needed; ++i) batch.indices[i] = static_cast<std::uint32_t>(i);
   }
   ++drawCalls_;
-  if (lost() || !renderTarget_) return Result::Ok;  // a lost device draws nothing, without failing
+  if (!readyToDraw()) return Result::Ok;
+  // Only the vertices the indices use are processed.
+  const std::uint32_t first = collectVertices(streams, lowest, highest - lowest + 1);
+  for (std::uint32_t& i : batch.indices) i = i - lowest + first;
+  Assembler(batch, Rules(state_, *pipeline_, layout(), *vertexSetup_)).run(type, primitiveCount, batch.indices.data());
+  collected();
+  return Result::Ok;
+}
+
+Result Device::drawQuadList(const void* vertices, std::uint32_t quadCount, std::uint32_t stride) {
+  if (quadCount == 0 || std::uint64_t{quadCount} * 2 > caps_.maxPrimitiveCount) return Result::InvalidCall;
+  StreamData streams[kMaxStreams];
+  if (!layout().valid || !UserMemoryStreams(layout(), vertices, stride, streams)) return Result::InvalidCall;
+  ++drawCalls_;
+  if (!readyToDraw()) return Result::Ok;
+  const std::uint32_t first = collectVertices(streams, 0, quadCount * 4);
+  Assembler(*batch_, Rules(state_, *pipeline_, layout(), *vertexSetup_)).quads(quadCount, first);
+  collected();
+  return Result::Ok;
+}
+
+bool Device::readyToDraw() {
+  if (lost() || !renderTarget_) return false;  // a lost device draws nothing, without failing
   if (state_.dirtyBits) {
     if (state_.dirtyBits & dirty::Pixel) {
       runCollected();
@@ -478,34 +551,27 @@ Result Device::drawVertices(PrimitiveType type, std::uint32_t primitiveCount, co
     PrepareVertexSetup(state_, viewport_, pipeline_->stageCount, pipeline_->specularRow, pipeline_->fog, *vertexSetup_);
     state_.dirtyBits = 0;
   }
-  const Pipeline& pipe = *pipeline_;
-  if (pipe.clip.empty()) return Result::Ok;
-  // Only the vertices the indices use are processed, appended to the batch's.
+  return !pipeline_->clip.empty();
+}
+
+std::uint32_t Device::collectVertices(const StreamData* streams, std::uint32_t lowest, std::uint32_t count) {
+  const VertexLayout& l = layout();
+  DrawBatch& batch = *batch_;
   const auto first = static_cast<std::uint32_t>(batch.vertices.screen.size());
-  const std::uint32_t count = highest - lowest + 1;
   batch.vertices.screen.resize(first + count);
   if (!l.pretransformed) batch.vertices.clip.resize(first + count);
   ProcessVertices(l, streams, lowest, count, *vertexSetup_, &batch.vertices.screen[first],
                   l.pretransformed ? nullptr : &batch.vertices.clip[first]);
-  for (std::uint32_t& i : batch.indices) i = i - lowest + first;
-  const auto cull = static_cast<Cull>(state_.render[rs::CullMode]);
-  const auto fill = static_cast<Fill>(state_.render[rs::FillMode]);
-  const bool textured = pipe.stageCount > 0 && pipe.stage[0].texture;
-  const AssemblyRules rules{cull,
-                            fill,
-                            l.pretransformed && fill == Fill::Solid && pipe.stageCount <= 1 && !pipe.specularRow &&
-                                !pipe.fog && !(textured && pipe.stage[0].projected),
-                            textured,
-                            pipe.flat,
-                            l.pretransformed ? nullptr : vertexSetup_.get()};
-  Assembler(batch, rules).run(type, primitiveCount, batch.indices.data());
+  return first;
+}
+
+void Device::collected() {
   // Collected for later: other devices' draws go first, so the order of work is kept.
   if (g_pending.load(std::memory_order_acquire) != this) {
     FlushPendingDraws();
     g_pending.store(this, std::memory_order_release);
   }
-  if (batch.vertices.screen.size() >= kBatchVertices) runBatch(false);
-  return Result::Ok;
+  if (batch_->vertices.screen.size() >= kBatchVertices) runBatch(false);
 }
 
 Result Device::drawPrimitive(PrimitiveType type, std::uint32_t startVertex, std::uint32_t primitiveCount) {
@@ -532,14 +598,8 @@ Result Device::drawIndexedPrimitive(PrimitiveType type, int baseVertex, std::uin
 
 Result Device::drawUserMemory(PrimitiveType type, std::uint32_t primitiveCount, std::uint32_t vertexCount,
                               const void* indices, Format indexFormat, const void* vertices, std::uint32_t stride) {
-  const VertexLayout& l = layout();
-  // User memory is stream 0; the layout must read nothing else, and a vertex must fit a stride.
-  for (int s = 1; s < kMaxStreams; ++s) {
-    if (l.extent[static_cast<std::size_t>(s)] != 0) return Result::InvalidCall;
-  }
-  if (!vertices || stride < static_cast<std::uint32_t>(l.extent[0])) return Result::InvalidCall;
   StreamData streams[kMaxStreams];
-  streams[0] = {static_cast<const std::uint8_t*>(vertices), stride};
+  if (!UserMemoryStreams(layout(), vertices, stride, streams)) return Result::InvalidCall;
   return drawVertices(type, primitiveCount, streams, vertexCount, indices, indexFormat, 0);
 }
 
