@@ -319,23 +319,40 @@ void DrawPoint(PrimitiveJob& job, const ScreenVertex& v, const Rect& band) {
   Finish(job);
 }
 
+// The set-up of rectangle p from that of rectangle `last` which `job` holds, when p is `last`
+// moved with nothing else changed (sprites of one image); false when it must be set up anew.
+bool MoveRectangle(const ScreenVertices& v, const Assembled& last, const Assembled& p, PrimitiveJob& job) {
+  for (int i = 0; i < 3; ++i) {
+    if (!SameAttributes(*job.pipe, v[last.v[i]], v[p.v[i]])) return false;
+  }
+  if (!MoveTriangle(*job.pipe, v[p.v[0]], v[p.v[1]], v[p.v[2]], job.prim)) return false;
+  MoveTexelPlanes(job);
+  return true;
+}
+
 void RenderBand(const Pipeline& pipe, const ScreenVertices& v, const std::vector<Assembled>& prims,
                 const Rect& band) {
   PixelList gathered;
   PrimitiveJob job{&pipe, {}, {}, nullptr, nullptr, nullptr, nullptr, &gathered, 0xFFFFFFFF, 0};
+  const Assembled* last = nullptr;  // the rectangle whose set-up `job` holds, drawn by a fused loop
   for (const Assembled& p : prims) {
     if (!(p.bottom >= band.top && p.top <= band.bottom)) continue;  // also NaN
     job.stencil = p.flags & Assembled::Ccw ? &pipe.stencilBack : &pipe.stencilFront;
     const bool perspective = (p.flags & Assembled::Perspective) != 0;
     const ScreenVertex &a = v[p.v[0]], &b = v[p.v[1]], &c = v[p.v[2]];
-    switch (p.kind) {
-      case Assembled::Point: DrawPoint(job, a, band); continue;
-      case Assembled::Line: DrawLine(job, a, b, c, perspective, band); continue;
-      default: break;
+    const bool rectangle = p.kind == Assembled::Rectangle;
+    if (!rectangle || !last || !MoveRectangle(v, *last, p, job)) {
+      switch (p.kind) {
+        case Assembled::Point: DrawPoint(job, a, band); break;
+        case Assembled::Line: DrawLine(job, a, b, c, perspective, band); break;
+        default:
+          SetupTriangle(pipe, a, b, c, perspective, job.prim);
+          PrepareJob(job);
+      }
     }
-    SetupTriangle(pipe, a, b, c, perspective, job.prim);
-    PrepareJob(job);
-    if (p.kind == Assembled::Rectangle) {
+    last = rectangle && job.fastRect ? &p : nullptr;
+    if (p.kind == Assembled::Point || p.kind == Assembled::Line) continue;
+    if (rectangle) {
       const float left = std::min({a.x, b.x, c.x}), top = std::min({a.y, b.y, c.y});
       const float right = std::max({a.x, b.x, c.x}), bottom = std::max({a.y, b.y, c.y});
       if (job.fastRect) {
