@@ -173,7 +173,11 @@ struct Inputs {
     return f;
   }
   std::uint32_t colour(const ElementSource& e, std::uint32_t fallback) const {
-    return e.present() ? ReadColour(at(e), e.type) : fallback;
+    if (!e.present()) return fallback;
+    if (e.type != DeclType::Colour) return ReadColour(at(e), e.type);
+    std::uint32_t argb;  // the common case, read in place
+    std::memcpy(&argb, at(e), 4);
+    return argb;
   }
   // Texture set `set` as a vector and its component count (absent sets read (0, 0)).
   int texSet(std::uint32_t set, Vec4& v) const {
