@@ -145,6 +145,9 @@ class Device : public Resource {
   // a two-triangle strip), drawn in order with the same result as one drawPrimitiveUp of a
   // strip per quad, but collected thousands to a call (quad_batch.cpp).
   Result drawQuads(const void* vertices, std::uint32_t quadCount, std::uint32_t stride);
+  // Quads collected into one batch: callers gathering more can hand each such share over as
+  // it is ready, so that it is drawn while they gather the next.
+  static constexpr std::uint32_t kQuadsPerBatch = 4096;
 
   // ==== Test and tuning switches ===================================================================
   // What the device did since it was made: pipelines derived from changed states, and

@@ -23,7 +23,7 @@ namespace {
 constexpr double kPrimitiveCost = 150, kFast2dPixelCost = 0.3, kFast3dPixelCost = 3, kGeneralPixelCost = 15;
 constexpr double kSplitCost = 80000;
 // A batch is run when it holds this many vertices (so it stays in the caches).
-constexpr std::size_t kBatchVertices = 16384;
+constexpr std::size_t kBatchVertices = 4 * Device::kQuadsPerBatch;
 
 std::atomic<Device*> g_pending{nullptr};  // the device whose batch holds draws not yet run
 
@@ -60,20 +60,20 @@ bool FormRectangle(const ScreenVertices& v, const Assembled& t0, const Assembled
     return i == j || (a.x == b.x && a.y == b.y && a.z == b.z && a.rhw == b.rhw && a.diffuse == b.diffuse &&
                       (!textured || (a.tex[0][0] == b.tex[0][0] && a.tex[0][1] == b.tex[0][1])));
   };
+  bool match[3][3];
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) match[i][j] = same(t0.v[i], t1.v[j]);
+  }
   int lone0 = -1, lone1 = -1, shared = 0;
   for (int i = 0; i < 3; ++i) {
-    bool found = false;
-    for (int j = 0; j < 3; ++j) found |= same(t0.v[i], t1.v[j]);
-    if (found) {
+    if (match[i][0] || match[i][1] || match[i][2]) {
       ++shared;
     } else {
       lone0 = i;
     }
   }
   for (int j = 0; j < 3; ++j) {
-    bool found = false;
-    for (int i = 0; i < 3; ++i) found |= same(t0.v[i], t1.v[j]);
-    if (!found) lone1 = j;
+    if (!match[0][j] && !match[1][j] && !match[2][j]) lone1 = j;
   }
   if (shared != 2 || lone0 < 0 || lone1 < 0) return false;
   const ScreenVertex& r = v[t0.v[lone0]];

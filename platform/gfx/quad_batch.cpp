@@ -6,18 +6,12 @@
 #include "platform/gfx/device.h"
 
 namespace zarvo::platform::gfx {
-namespace {
-
-// Quads per draw call: 4 vertices each, one batch's worth of vertices.
-constexpr std::uint32_t kChunkQuads = 4096;
-
-}  // namespace
 
 Result Device::drawQuads(const void* vertices, std::uint32_t quadCount, std::uint32_t stride) {
   if (vertices == nullptr || quadCount == 0) return Result::InvalidCall;
   const auto* bytes = static_cast<const std::uint8_t*>(vertices);
-  for (std::uint32_t first = 0; first < quadCount; first += kChunkQuads) {
-    const std::uint32_t count = std::min(kChunkQuads, quadCount - first);
+  for (std::uint32_t first = 0; first < quadCount; first += kQuadsPerBatch) {
+    const std::uint32_t count = std::min(kQuadsPerBatch, quadCount - first);
     const Result r = drawQuadList(bytes + static_cast<std::size_t>(first) * 4 * stride, count, stride);
     if (r != Result::Ok) return r;
   }
