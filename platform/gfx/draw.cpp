@@ -340,18 +340,21 @@ void RenderBand(const Pipeline& pipe, const ScreenVertices& v, const std::vector
     job.stencil = p.flags & Assembled::Ccw ? &pipe.stencilBack : &pipe.stencilFront;
     const bool perspective = (p.flags & Assembled::Perspective) != 0;
     const ScreenVertex &a = v[p.v[0]], &b = v[p.v[1]], &c = v[p.v[2]];
+    if (p.kind == Assembled::Point || p.kind == Assembled::Line) {
+      last = nullptr;  // the job now holds their set-up
+      if (p.kind == Assembled::Point) {
+        DrawPoint(job, a, band);
+      } else {
+        DrawLine(job, a, b, c, perspective, band);
+      }
+      continue;
+    }
     const bool rectangle = p.kind == Assembled::Rectangle;
     if (!rectangle || !last || !MoveRectangle(v, *last, p, job)) {
-      switch (p.kind) {
-        case Assembled::Point: DrawPoint(job, a, band); break;
-        case Assembled::Line: DrawLine(job, a, b, c, perspective, band); break;
-        default:
-          SetupTriangle(pipe, a, b, c, perspective, job.prim);
-          PrepareJob(job);
-      }
+      SetupTriangle(pipe, a, b, c, perspective, job.prim);
+      PrepareJob(job);
     }
     last = rectangle && job.fastRect ? &p : nullptr;
-    if (p.kind == Assembled::Point || p.kind == Assembled::Line) continue;
     if (rectangle) {
       const float left = std::min({a.x, b.x, c.x}), top = std::min({a.y, b.y, c.y});
       const float right = std::max({a.x, b.x, c.x}), bottom = std::max({a.y, b.y, c.y});
