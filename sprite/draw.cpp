@@ -64,6 +64,7 @@ class QuadRun {
     }
     auto& v = State().vertices;
     v.insert(v.end(), s.quad.begin(), s.quad.end());
+    if (v.size() >= 4 * gfx::Device::kQuadsPerBatch) flush();  // drawn while the next are gathered
   }
 
   void flush() {

@@ -145,6 +145,9 @@ class Device : public Resource {
   // a two-triangle strip), drawn in order with the same result as one drawPrimitiveUp of a
   // strip per quad, but collected thousands to a call (quad_batch.cpp).
   Result drawQuads(const void* vertices, std::uint32_t quadCount, std::uint32_t stride);
+  // Quads collected into one batch: callers gathering more can hand each such share over as
+  // it is ready, so that it is drawn while they gather the next.
+  static constexpr std::uint32_t kQuadsPerBatch = 4096;
 
   // ==== Test and tuning switches ===================================================================
   // What the device did since it was made: pipelines derived from changed states, and
@@ -178,6 +181,16 @@ class Device : public Resource {
   // `baseVertex`; without indices the vertices in order).
   Result drawVertices(PrimitiveType type, std::uint32_t primitiveCount, const StreamData* streams,
                       std::uint32_t vertexCount, const void* indices, Format indexFormat, int baseVertex);
+  // Draws quads of four vertices from user memory, each a two-triangle strip.
+  Result drawQuadList(const void* vertices, std::uint32_t quadCount, std::uint32_t stride);
+  // Brings the pipeline up to date for a draw; false when it draws nothing (lost device, no
+  // target, empty viewport).
+  bool readyToDraw();
+  // Processes vertices lowest .. lowest + count - 1 of the streams into the batch; returns the
+  // batch index of the first.
+  std::uint32_t collectVertices(const StreamData* streams, std::uint32_t lowest, std::uint32_t count);
+  // A draw was collected: marks the batch pending and runs it when full.
+  void collected();
   // Draws from user memory (stream 0) holding `vertexCount` vertices.
   Result drawUserMemory(PrimitiveType type, std::uint32_t primitiveCount, std::uint32_t vertexCount,
                         const void* indices, Format indexFormat, const void* vertices, std::uint32_t stride);

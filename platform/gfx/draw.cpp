@@ -23,7 +23,7 @@ namespace {
 constexpr double kPrimitiveCost = 150, kFast2dPixelCost = 0.3, kFast3dPixelCost = 3, kGeneralPixelCost = 15;
 constexpr double kSplitCost = 80000;
 // A batch is run when it holds this many vertices (so it stays in the caches).
-constexpr std::size_t kBatchVertices = 16384;
+constexpr std::size_t kBatchVertices = 4 * Device::kQuadsPerBatch;
 
 std::atomic<Device*> g_pending{nullptr};  // the device whose batch holds draws not yet run
 
@@ -60,20 +60,20 @@ bool FormRectangle(const ScreenVertices& v, const Assembled& t0, const Assembled
     return i == j || (a.x == b.x && a.y == b.y && a.z == b.z && a.rhw == b.rhw && a.diffuse == b.diffuse &&
                       (!textured || (a.tex[0][0] == b.tex[0][0] && a.tex[0][1] == b.tex[0][1])));
   };
+  bool match[3][3];
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) match[i][j] = same(t0.v[i], t1.v[j]);
+  }
   int lone0 = -1, lone1 = -1, shared = 0;
   for (int i = 0; i < 3; ++i) {
-    bool found = false;
-    for (int j = 0; j < 3; ++j) found |= same(t0.v[i], t1.v[j]);
-    if (found) {
+    if (match[i][0] || match[i][1] || match[i][2]) {
       ++shared;
     } else {
       lone0 = i;
     }
   }
   for (int j = 0; j < 3; ++j) {
-    bool found = false;
-    for (int i = 0; i < 3; ++i) found |= same(t0.v[i], t1.v[j]);
-    if (!found) lone1 = j;
+    if (!match[0][j] && !match[1][j] && !match[2][j]) lone1 = j;
   }
   if (shared != 2 || lone0 < 0 || lone1 < 0) return false;
   const ScreenVertex& r = v[t0.v[lone0]];
@@ -128,10 +128,43 @@ struct AssemblyRules {
   const VertexSetup* clip;  // transformed draws: clipping against the view volume
 };
 
+// User memory as stream 0; false when the layout reads another stream or a vertex does not fit
+// the stride.
+bool UserMemoryStreams(const VertexLayout& l, const void* vertices, std::uint32_t stride, StreamData* streams) {
+  for (int s = 1; s < kMaxStreams; ++s) {
+    if (l.extent[static_cast<std::size_t>(s)] != 0) return false;
+  }
+  if (!vertices || stride < static_cast<std::uint32_t>(l.extent[0])) return false;
+  streams[0] = {static_cast<const std::uint8_t*>(vertices), stride};
+  return true;
+}
+
+AssemblyRules Rules(const DeviceState& state, const Pipeline& pipe, const VertexLayout& l, const VertexSetup& setup) {
+  const auto fill = static_cast<Fill>(state.render[rs::FillMode]);
+  const bool textured = pipe.stageCount > 0 && pipe.stage[0].texture;
+  return {static_cast<Cull>(state.render[rs::CullMode]),
+          fill,
+          l.pretransformed && fill == Fill::Solid && pipe.stageCount <= 1 && !pipe.specularRow && !pipe.fog &&
+              !(textured && pipe.stage[0].projected),
+          textured,
+          pipe.flat,
+          l.pretransformed ? nullptr : &setup};
+}
+
 // Turns one draw's primitives into assembled ones, appended to the batch.
 class Assembler {
  public:
   Assembler(DrawBatch& batch, const AssemblyRules& rules) : batch_(batch), rules_(rules) {}
+
+  // Quads of four vertices from `first` on, each the strip (a, b, c), (c, b, d): what the
+  // triangle list of those indices gives, with a quad that makes a rectangle merged at once.
+  void quads(std::uint32_t count, std::uint32_t first) {
+    for (std::uint32_t v = first; v < first + 4 * count; v += 4) {
+      if (rectangle(v)) continue;
+      triangle(v, v + 1, v + 2);
+      triangle(v + 2, v + 1, v + 3);
+    }
+  }
 
   void run(PrimitiveType type, std::uint32_t count, const std::uint32_t* idx) {
     switch (type) {
@@ -221,6 +254,25 @@ class Assembler {
     }
   }
 
+  // Appends the rectangle of the quad from vertex v when both its triangles are kept and
+  // merge; false (nothing appended) otherwise. After a triangle left unmerged the list would
+  // try to merge that one with the quad's first triangle: those go the general way.
+  bool rectangle(std::uint32_t v) {
+    const auto& prims = batch_.prims;
+    if (!rules_.rectangles || rules_.clip || rules_.fill != Fill::Solid) return false;
+    if (prims.size() > first_ && prims.back().kind == Assembled::Triangle) return false;
+    const Assembled t0{Assembled::Triangle, 0, {v, v + 1, v + 2}, 0, 0};
+    const Assembled t1{Assembled::Triangle, 0, {v + 2, v + 1, v + 3}, 0, 0};
+    for (const Assembled& t : {t0, t1}) {
+      const double winding = Winding(screen()[t.v[0]], screen()[t.v[1]], screen()[t.v[2]]);
+      if (!(winding != 0) || Culled(rules_.cull, winding)) return false;
+    }
+    Assembled rect;
+    if (!FormRectangle(screen(), t0, t1, rules_.textured, rect)) return false;
+    push(rect);
+    return true;
+  }
+
   double PolygonWinding(const ClippedPolygon& poly) const {
     const ScreenVertex& o = screen()[poly.v[0]];
     double sum = 0;
@@ -267,23 +319,43 @@ void DrawPoint(PrimitiveJob& job, const ScreenVertex& v, const Rect& band) {
   Finish(job);
 }
 
+// The set-up of rectangle p from that of rectangle `last` which `job` holds, when p is `last`
+// moved with nothing else changed (sprites of one image); false when it must be set up anew.
+bool MoveRectangle(const ScreenVertices& v, const Assembled& last, const Assembled& p, PrimitiveJob& job) {
+  for (int i = 0; i < 3; ++i) {
+    if (!SameAttributes(*job.pipe, v[last.v[i]], v[p.v[i]])) return false;
+  }
+  if (!MoveTriangle(*job.pipe, v[p.v[0]], v[p.v[1]], v[p.v[2]], job.prim)) return false;
+  MoveTexelPlanes(job);
+  return true;
+}
+
 void RenderBand(const Pipeline& pipe, const ScreenVertices& v, const std::vector<Assembled>& prims,
                 const Rect& band) {
   PixelList gathered;
   PrimitiveJob job{&pipe, {}, {}, nullptr, nullptr, nullptr, nullptr, &gathered, 0xFFFFFFFF, 0};
+  const Assembled* last = nullptr;  // the rectangle whose set-up `job` holds, drawn by a fused loop
   for (const Assembled& p : prims) {
     if (!(p.bottom >= band.top && p.top <= band.bottom)) continue;  // also NaN
     job.stencil = p.flags & Assembled::Ccw ? &pipe.stencilBack : &pipe.stencilFront;
     const bool perspective = (p.flags & Assembled::Perspective) != 0;
     const ScreenVertex &a = v[p.v[0]], &b = v[p.v[1]], &c = v[p.v[2]];
-    switch (p.kind) {
-      case Assembled::Point: DrawPoint(job, a, band); continue;
-      case Assembled::Line: DrawLine(job, a, b, c, perspective, band); continue;
-      default: break;
+    if (p.kind == Assembled::Point || p.kind == Assembled::Line) {
+      last = nullptr;  // the job now holds their set-up
+      if (p.kind == Assembled::Point) {
+        DrawPoint(job, a, band);
+      } else {
+        DrawLine(job, a, b, c, perspective, band);
+      }
+      continue;
     }
-    SetupTriangle(pipe, a, b, c, perspective, job.prim);
-    PrepareJob(job);
-    if (p.kind == Assembled::Rectangle) {
+    const bool rectangle = p.kind == Assembled::Rectangle;
+    if (!rectangle || !last || !MoveRectangle(v, *last, p, job)) {
+      SetupTriangle(pipe, a, b, c, perspective, job.prim);
+      PrepareJob(job);
+    }
+    last = rectangle && job.fastRect ? &p : nullptr;
+    if (rectangle) {
       const float left = std::min({a.x, b.x, c.x}), top = std::min({a.y, b.y, c.y});
       const float right = std::max({a.x, b.x, c.x}), bottom = std::max({a.y, b.y, c.y});
       if (job.fastRect) {
@@ -444,8 +516,7 @@ Result Device::drawVertices(PrimitiveType type, std::uint32_t primitiveCount, co
                             std::uint32_t vertexCount, const void* indices, Format indexFormat, int baseVertex) {
   const std::uint64_t needed = IndexCount(type, primitiveCount);
   if (primitiveCount == 0 || needed == 0 || primitiveCount > caps_.maxPrimitiveCount) return Result::InvalidCall;
-  const VertexLayout& l = layout();
-  if (!l.valid) return Result::InvalidCall;
+  if (!layout().valid) return Result::InvalidCall;
   // Indices, checked against the vertices there are before anything is drawn.
   DrawBatch& batch = *batch_;
   batch.indices.resize(needed);
@@ -466,7 +537,29 @@ Result Device::drawVertices(PrimitiveType type, std::uint32_t primitiveCount, co
     for (std::uint64_t i = 0; i < needed; ++i) batch.indices[i] = static_cast<std::uint32_t>(i);
   }
   ++drawCalls_;
-  if (lost() || !renderTarget_) return Result::Ok;  // a lost device draws nothing, without failing
+  if (!readyToDraw()) return Result::Ok;
+  // Only the vertices the indices use are processed.
+  const std::uint32_t first = collectVertices(streams, lowest, highest - lowest + 1);
+  for (std::uint32_t& i : batch.indices) i = i - lowest + first;
+  Assembler(batch, Rules(state_, *pipeline_, layout(), *vertexSetup_)).run(type, primitiveCount, batch.indices.data());
+  collected();
+  return Result::Ok;
+}
+
+Result Device::drawQuadList(const void* vertices, std::uint32_t quadCount, std::uint32_t stride) {
+  if (quadCount == 0 || std::uint64_t{quadCount} * 2 > caps_.maxPrimitiveCount) return Result::InvalidCall;
+  StreamData streams[kMaxStreams];
+  if (!layout().valid || !UserMemoryStreams(layout(), vertices, stride, streams)) return Result::InvalidCall;
+  ++drawCalls_;
+  if (!readyToDraw()) return Result::Ok;
+  const std::uint32_t first = collectVertices(streams, 0, quadCount * 4);
+  Assembler(*batch_, Rules(state_, *pipeline_, layout(), *vertexSetup_)).quads(quadCount, first);
+  collected();
+  return Result::Ok;
+}
+
+bool Device::readyToDraw() {
+  if (lost() || !renderTarget_) return false;  // a lost device draws nothing, without failing
   if (state_.dirtyBits) {
     if (state_.dirtyBits & dirty::Pixel) {
       runCollected();
@@ -478,34 +571,27 @@ Result Device::drawVertices(PrimitiveType type, std::uint32_t primitiveCount, co
     PrepareVertexSetup(state_, viewport_, pipeline_->stageCount, pipeline_->specularRow, pipeline_->fog, *vertexSetup_);
     state_.dirtyBits = 0;
   }
-  const Pipeline& pipe = *pipeline_;
-  if (pipe.clip.empty()) return Result::Ok;
-  // Only the vertices the indices use are processed, appended to the batch's.
+  return !pipeline_->clip.empty();
+}
+
+std::uint32_t Device::collectVertices(const StreamData* streams, std::uint32_t lowest, std::uint32_t count) {
+  const VertexLayout& l = layout();
+  DrawBatch& batch = *batch_;
   const auto first = static_cast<std::uint32_t>(batch.vertices.screen.size());
-  const std::uint32_t count = highest - lowest + 1;
   batch.vertices.screen.resize(first + count);
   if (!l.pretransformed) batch.vertices.clip.resize(first + count);
   ProcessVertices(l, streams, lowest, count, *vertexSetup_, &batch.vertices.screen[first],
                   l.pretransformed ? nullptr : &batch.vertices.clip[first]);
-  for (std::uint32_t& i : batch.indices) i = i - lowest + first;
-  const auto cull = static_cast<Cull>(state_.render[rs::CullMode]);
-  const auto fill = static_cast<Fill>(state_.render[rs::FillMode]);
-  const bool textured = pipe.stageCount > 0 && pipe.stage[0].texture;
-  const AssemblyRules rules{cull,
-                            fill,
-                            l.pretransformed && fill == Fill::Solid && pipe.stageCount <= 1 && !pipe.specularRow &&
-                                !pipe.fog && !(textured && pipe.stage[0].projected),
-                            textured,
-                            pipe.flat,
-                            l.pretransformed ? nullptr : vertexSetup_.get()};
-  Assembler(batch, rules).run(type, primitiveCount, batch.indices.data());
+  return first;
+}
+
+void Device::collected() {
   // Collected for later: other devices' draws go first, so the order of work is kept.
   if (g_pending.load(std::memory_order_acquire) != this) {
     FlushPendingDraws();
     g_pending.store(this, std::memory_order_release);
   }
-  if (batch.vertices.screen.size() >= kBatchVertices) runBatch(false);
-  return Result::Ok;
+  if (batch_->vertices.screen.size() >= kBatchVertices) runBatch(false);
 }
 
 Result Device::drawPrimitive(PrimitiveType type, std::uint32_t startVertex, std::uint32_t primitiveCount) {
@@ -532,14 +618,8 @@ Result Device::drawIndexedPrimitive(PrimitiveType type, int baseVertex, std::uin
 
 Result Device::drawUserMemory(PrimitiveType type, std::uint32_t primitiveCount, std::uint32_t vertexCount,
                               const void* indices, Format indexFormat, const void* vertices, std::uint32_t stride) {
-  const VertexLayout& l = layout();
-  // User memory is stream 0; the layout must read nothing else, and a vertex must fit a stride.
-  for (int s = 1; s < kMaxStreams; ++s) {
-    if (l.extent[static_cast<std::size_t>(s)] != 0) return Result::InvalidCall;
-  }
-  if (!vertices || stride < static_cast<std::uint32_t>(l.extent[0])) return Result::InvalidCall;
   StreamData streams[kMaxStreams];
-  streams[0] = {static_cast<const std::uint8_t*>(vertices), stride};
+  if (!UserMemoryStreams(layout(), vertices, stride, streams)) return Result::InvalidCall;
   return drawVertices(type, primitiveCount, streams, vertexCount, indices, indexFormat, 0);
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "platform/gfx/pipeline.h"
 
@@ -108,12 +109,24 @@ inline __m128i ShadeTwo(__m128i src16, __m128i dst16, __m128i mul16, __m128i add
   return src16;
 }
 
-// The colour transform and blend of n pixels, written over `row`.
+// The colour transform and blend of n pixels, written over `row`; and of the next rows - 1
+// rows (one call for a rectangle keeps the constants in registers).
 struct RowShade {
   const std::uint32_t* src;
   std::uint32_t* row;
   int n;
   std::uint32_t mul, add, orMask;
+  int rows = 1;
+  std::ptrdiff_t srcPitch = 0, rowPitch = 0;  // in bytes
+
+  // Row y of the source and of the target.
+  template <class T>
+  static T* Advance(T* p, std::ptrdiff_t pitch, int y) {
+    using Byte = std::conditional_t<std::is_const_v<T>, const std::uint8_t, std::uint8_t>;
+    return reinterpret_cast<T*>(reinterpret_cast<Byte*>(p) + pitch * y);
+  }
+  const std::uint32_t* srcRow(int y) const { return Advance(src, srcPitch, y); }
+  std::uint32_t* targetRow(int y) const { return Advance(row, rowPitch, y); }
 };
 
 template <bool Identity, bool BlendAlpha>
@@ -122,20 +135,24 @@ void ShadeRowSse2(const RowShade& r) {
   const __m128i mul16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(r.mul)), zero);
   const __m128i add16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(r.add)), zero);
   const __m128i orMask = _mm_set1_epi32(static_cast<int>(r.orMask));
-  int i = 0;
-  for (; i + 4 <= r.n; i += 4) {
-    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.src + i));
-    __m128i d = zero;
-    if constexpr (BlendAlpha) d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.row + i));
-    const __m128i lo = ShadeTwo<Identity, BlendAlpha>(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), mul16, add16);
-    const __m128i hi = ShadeTwo<Identity, BlendAlpha>(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), mul16, add16);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(r.row + i), _mm_or_si128(_mm_packus_epi16(lo, hi), orMask));
-  }
-  for (; i < r.n; ++i) {
-    const __m128i s = _mm_cvtsi32_si128(static_cast<int>(r.src[i]));
-    const __m128i d = _mm_cvtsi32_si128(static_cast<int>(r.row[i]));
-    const __m128i v = ShadeTwo<Identity, BlendAlpha>(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), mul16, add16);
-    r.row[i] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(v, zero))) | r.orMask;
+  for (int y = 0; y < r.rows; ++y) {
+    const std::uint32_t* src = r.srcRow(y);
+    std::uint32_t* row = r.targetRow(y);
+    int i = 0;
+    for (; i + 4 <= r.n; i += 4) {
+      const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+      __m128i d = zero;
+      if constexpr (BlendAlpha) d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+      const __m128i lo = ShadeTwo<Identity, BlendAlpha>(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), mul16, add16);
+      const __m128i hi = ShadeTwo<Identity, BlendAlpha>(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), mul16, add16);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), _mm_or_si128(_mm_packus_epi16(lo, hi), orMask));
+    }
+    for (; i < r.n; ++i) {
+      const __m128i s = _mm_cvtsi32_si128(static_cast<int>(src[i]));
+      const __m128i d = _mm_cvtsi32_si128(static_cast<int>(row[i]));
+      const __m128i v = ShadeTwo<Identity, BlendAlpha>(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), mul16, add16);
+      row[i] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(v, zero))) | r.orMask;
+    }
   }
 }
 
@@ -164,16 +181,23 @@ __attribute__((target("avx2"))) void ShadeRowAvx2(const RowShade& r) {
   const __m256i mul16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(r.mul)), zero);
   const __m256i add16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(r.add)), zero);
   const __m256i orMask = _mm256_set1_epi32(static_cast<int>(r.orMask));
-  int i = 0;
-  for (; i + 8 <= r.n; i += 8) {
-    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.src + i));
-    __m256i d = zero;
-    if constexpr (BlendAlpha) d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.row + i));
-    const __m256i lo = ShadeFour<Identity, BlendAlpha>(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero), mul16, add16);
-    const __m256i hi = ShadeFour<Identity, BlendAlpha>(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero), mul16, add16);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(r.row + i), _mm256_or_si256(_mm256_packus_epi16(lo, hi), orMask));
+  const int whole = r.n & ~7;
+  for (int y = 0; y < r.rows; ++y) {
+    const std::uint32_t* src = r.srcRow(y);
+    std::uint32_t* row = r.targetRow(y);
+    for (int i = 0; i < whole; i += 8) {
+      const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+      __m256i d = zero;
+      if constexpr (BlendAlpha) d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i));
+      const __m256i lo = ShadeFour<Identity, BlendAlpha>(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero), mul16, add16);
+      const __m256i hi = ShadeFour<Identity, BlendAlpha>(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero), mul16, add16);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), _mm256_or_si256(_mm256_packus_epi16(lo, hi), orMask));
+    }
   }
-  if (i < r.n) ShadeRowSse2<Identity, BlendAlpha>({r.src + i, r.row + i, r.n - i, r.mul, r.add, r.orMask});
+  if (whole < r.n) {
+    ShadeRowSse2<Identity, BlendAlpha>(
+        {r.src + whole, r.row + whole, r.n - whole, r.mul, r.add, r.orMask, r.rows, r.srcPitch, r.rowPitch});
+  }
 }
 
 using ShadeRowFn = void (*)(const RowShade&);
@@ -212,10 +236,8 @@ void FastRect(const PrimitiveJob& job, const Rect& r) {
       constexpr bool kIdentity = Identity;
       static const ShadeRowFn shade = PickShadeRow<kIdentity, BlendAlpha>();
       const std::uint32_t* src = &view.texels[(t0 >> 16) * view.pitch + (s0 >> 16)];
-      for (int y = r.top; y < r.bottom; ++y, src += view.pitch) {
-        shade({src, reinterpret_cast<std::uint32_t*>(pipe.target->row(y)) + r.left, r.width(), job.mul, job.add,
-               pipe.orMask});
-      }
+      shade({src, reinterpret_cast<std::uint32_t*>(pipe.target->row(r.top)) + r.left, r.width(), job.mul, job.add,
+             pipe.orMask, r.height(), static_cast<std::ptrdiff_t>(view.pitch) * 4, pipe.target->pitch()});
       return;
     }
   }

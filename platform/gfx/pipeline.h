@@ -181,6 +181,13 @@ int DrawnStageCount(const DeviceState& state);
 // Each fills `out` (only the planes the pipeline uses).
 void SetupTriangle(const Pipeline& pipe, const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
                    bool perspective, Primitive& out);
+// Whether two vertices carry the same attributes for set-up (all but the position).
+bool SameAttributes(const Pipeline& pipe, const ScreenVertex& v, const ScreenVertex& w);
+// The set-up of a triangle whose corners carry the attributes of those `p` was set up from
+// and lie at the same snapped offsets from each other, from `p`: only the planes' constants
+// and the centre move. False (and `p` unchanged) when the offsets differ.
+bool MoveTriangle(const Pipeline& pipe, const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
+                  Primitive& p);
 // `shade` gives the colours of a flat-shaded line (the primitive's first vertex).
 void SetupLine(const Pipeline& pipe, const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& shade,
                bool perspective, Primitive& out);
@@ -209,6 +216,8 @@ struct PrimitiveJob {
 // Chooses mip levels and filters for the primitive (from its texture-coordinate gradients) and
 // the fast loop, if any.
 void PrepareJob(PrimitiveJob& job);
+// The texel planes of a job whose primitive was moved (MoveTriangle) after PrepareJob.
+void MoveTexelPlanes(PrimitiveJob& job);
 // Shades pixels [x0, x1) of row y: the span callback of the rasteriser.
 void ShadeSpan(void* job, int y, int x0, int x1);
 

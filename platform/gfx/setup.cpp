@@ -1,5 +1,6 @@
 // Set-up: attribute planes of one primitive from its vertices, and its depth bias.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "platform/gfx/pipeline.h"
@@ -71,6 +72,24 @@ void Bias(const Pipeline& pipe, Plane& z, bool slope) {
   if (std::isfinite(bias)) z.a += bias;
 }
 
+// The snapped first corner of a triangle and the other two's offsets from it.
+struct Corners {
+  double x0, y0, x1, y1, x2, y2;
+  Corners(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c)
+      : x0(Snap(a.x)), y0(Snap(a.y)), x1(Snap(b.x) - x0), y1(Snap(b.y) - y0), x2(Snap(c.x) - x0), y2(Snap(c.y) - y0) {}
+};
+
+// The planes' constants and the centre of a triangle at `k` whose planes have their slopes.
+void Place(const Pipeline& pipe, const Corners& k, const double* first, Primitive& p) {
+  BuildPlanes(pipe, p, first, [&](int i, Plane& plane) { plane.a = first[i] - plane.dx * k.x0 - plane.dy * k.y0; });
+  Bias(pipe, p.attr[kZ], true);
+  p.cx = k.x0 + (k.x1 + k.x2) / 3;
+  p.cy = k.y0 + (k.y1 + k.y2) / 3;
+  p.shape = {k.x1, k.y1, k.x2, k.y2};
+}
+
+bool Same(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+
 }  // namespace
 
 void SetupTriangle(const Pipeline& pipe, const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
@@ -79,18 +98,33 @@ void SetupTriangle(const Pipeline& pipe, const ScreenVertex& a, const ScreenVert
   Begin(pipe, v, 3, transformed, p);
   Values at[3];
   for (int i = 0; i < 3; ++i) Read(pipe, *v[i], pipe.flat ? a : *v[i], p.perspective, at[i]);
-  const double x0 = Snap(a.x), y0 = Snap(a.y);
-  const double x1 = Snap(b.x) - x0, y1 = Snap(b.y) - y0, x2 = Snap(c.x) - x0, y2 = Snap(c.y) - y0;
-  const double det = x1 * y2 - x2 * y1, inv = det != 0 ? 1.0 / det : 0.0;
+  const Corners k(a, b, c);
+  const double det = k.x1 * k.y2 - k.x2 * k.y1, inv = det != 0 ? 1.0 / det : 0.0;
   BuildPlanes(pipe, p, at[0], [&](int i, Plane& plane) {
     const double d1 = at[1][i] - at[0][i], d2 = at[2][i] - at[0][i];
-    plane.dx = (d1 * y2 - d2 * y1) * inv;
-    plane.dy = (d2 * x1 - d1 * x2) * inv;
-    plane.a = at[0][i] - plane.dx * x0 - plane.dy * y0;
+    plane.dx = (d1 * k.y2 - d2 * k.y1) * inv;
+    plane.dy = (d2 * k.x1 - d1 * k.x2) * inv;
   });
-  Bias(pipe, p.attr[kZ], true);
-  p.cx = x0 + (x1 + x2) / 3;
-  p.cy = y0 + (y1 + y2) / 3;
+  Place(pipe, k, at[0], p);
+}
+
+bool SameAttributes(const Pipeline& pipe, const ScreenVertex& v, const ScreenVertex& w) {
+  bool same = Same(v.z, w.z) && Same(v.rhw, w.rhw) && v.diffuse == w.diffuse && v.specular == w.specular &&
+              Same(v.fog, w.fog);
+  for (int k = 0; k < pipe.stageCount; ++k) {
+    for (int c = 0; c < 4; ++c) same &= Same(v.tex[k][c], w.tex[k][c]);
+  }
+  return same;
+}
+
+bool MoveTriangle(const Pipeline& pipe, const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
+                  Primitive& p) {
+  const Corners k(a, b, c);
+  if (!(Shape{k.x1, k.y1, k.x2, k.y2} == p.shape)) return false;
+  Values first;
+  Read(pipe, a, a, p.perspective, first);
+  Place(pipe, k, first, p);
+  return true;
 }
 
 void SetupLine(const Pipeline& pipe, const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& shade,

@@ -28,6 +28,19 @@ double Footprint(const Primitive& p, int k, int width, int height) {
   return std::sqrt(std::max(ax * ax + bx * bx, ay * ay + by * by));
 }
 
+// Texel planes of stage k's levels for affine primitives.
+void TexelPlanes(int k, const Primitive& p, StageLevels& out) {
+  if (p.perspective) return;
+  // Measured from a whole pixel near the primitive, so steps stay small.
+  auto whole = [](double v) { return v > -1e7 && v < 1e7 ? static_cast<int>(v) : 0; };  // NaN: 0
+  const int xr = whole(p.cx), yr = whole(p.cy);
+  const Plane &u = p.attr[TexAttr(k, 0)], &v = p.attr[TexAttr(k, 1)];
+  for (int i = 0; i < (out.twoLevels ? 2 : 1); ++i) {
+    out.s[i] = MakeTexelPlane(u.a, u.dx, u.dy, out.level[i].width, xr, yr);
+    out.t[i] = MakeTexelPlane(v.a, v.dx, v.dy, out.level[i].height, xr, yr);
+  }
+}
+
 void ChooseLevels(const StageSetup& st, int k, const Primitive& p, StageLevels& out) {
   Surface* base = st.texture->level(0, 0);
   double lod = 0;
@@ -59,16 +72,7 @@ void ChooseLevels(const StageSetup& st, int k, const Primitive& p, StageLevels& 
     }
   }
   out.level[0] = st.texture->level(0, level)->texels();
-  if (!p.perspective) {
-    // Texel planes measured from a whole pixel near the primitive, so steps stay small.
-    auto whole = [](double v) { return v > -1e7 && v < 1e7 ? static_cast<int>(v) : 0; };  // NaN: 0
-    const int xr = whole(p.cx), yr = whole(p.cy);
-    const Plane &u = p.attr[TexAttr(k, 0)], &v = p.attr[TexAttr(k, 1)];
-    for (int i = 0; i < (out.twoLevels ? 2 : 1); ++i) {
-      out.s[i] = MakeTexelPlane(u.a, u.dx, u.dy, out.level[i].width, xr, yr);
-      out.t[i] = MakeTexelPlane(v.a, v.dx, v.dy, out.level[i].height, xr, yr);
-    }
-  }
+  TexelPlanes(k, p, out);
 }
 
 // Cube maps sample one level, clamped at the face edges, filtered as magnified.
@@ -248,6 +252,13 @@ void PrepareJob(PrimitiveJob& job) {
   job.finish = nullptr;
   if (pipe.fastEligible) PickFastSpan(job);
   if (!job.fast && pipe.fast3dEligible) PickFastSpan3d(job);
+}
+
+void MoveTexelPlanes(PrimitiveJob& job) {
+  const Pipeline& pipe = *job.pipe;
+  for (int k = 0; k < pipe.stageCount; ++k) {
+    if (pipe.stage[k].texture && !pipe.stage[k].cube) TexelPlanes(k, job.prim, job.stage[k]);
+  }
 }
 
 void ShadeSpan(void* context, int y, int x0, int x1) {

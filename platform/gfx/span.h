@@ -40,6 +40,12 @@ constexpr int kU = kTex0, kV = kTex0 + 1;  // stage 0's s and t
 // Coordinate c (0 s, 1 t, 2 r, 3 q) of stage k.
 constexpr int TexAttr(int stage, int c) { return kTex0 + 4 * stage + c; }
 
+// Offsets (x1, y1) and (x2, y2) of two corners of a triangle from the first.
+struct Shape {
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  bool operator==(const Shape&) const = default;
+};
+
 // One primitive after set-up. With `perspective` the colour and texture planes hold the value
 // times 1/w, and the kRhw plane is 1/w; otherwise they hold the values themselves.
 struct Primitive {
@@ -48,6 +54,7 @@ struct Primitive {
   std::uint32_t colour = 0;
   Plane attr[kAttrCount];
   double cx = 0, cy = 0;  // a point inside, where texture-coordinate gradients are measured
+  Shape shape;            // triangles: the snapped offsets of the second and third corners from the first
 };
 
 constexpr int kSpanMax = 64;

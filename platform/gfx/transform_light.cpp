@@ -173,7 +173,11 @@ struct Inputs {
     return f;
   }
   std::uint32_t colour(const ElementSource& e, std::uint32_t fallback) const {
-    return e.present() ? ReadColour(at(e), e.type) : fallback;
+    if (!e.present()) return fallback;
+    if (e.type != DeclType::Colour) return ReadColour(at(e), e.type);
+    std::uint32_t argb;  // the common case, read in place
+    std::memcpy(&argb, at(e), 4);
+    return argb;
   }
   // Texture set `set` as a vector and its component count (absent sets read (0, 0)).
   int texSet(std::uint32_t set, Vec4& v) const {
@@ -196,14 +200,15 @@ float ClampPointSize(const VertexSetup& s, float size) {
   return std::min({size, s.pointMax, kMaxPointSize});
 }
 
-void ProcessScreenVertex(const Inputs& in, const VertexSetup& s, ScreenVertex& o) {
+// `pointSize`: the clamped size of vertices that carry none.
+void ProcessScreenVertex(const Inputs& in, const VertexSetup& s, float pointSize, ScreenVertex& o) {
   const Vec4 p = in.read(in.layout.position);
   o.x = p.x, o.y = p.y, o.z = p.z, o.rhw = p.w;
   o.diffuse = in.colour(in.layout.diffuse, 0xFFFFFFFF);
   o.specular = in.colour(in.layout.specular, 0);
   // Screen vertices carry the factor the program computed, or their depth w for table fog.
   o.fog = !s.fog ? 1.0f : s.tableFog ? (p.w > 0 ? 1.0f / p.w : 0.0f) : ProgramFog(in);
-  o.pointSize = ClampPointSize(s, in.layout.pointSize.present() ? in.read(in.layout.pointSize).x : s.pointSize);
+  o.pointSize = in.layout.pointSize.present() ? ClampPointSize(s, in.read(in.layout.pointSize).x) : pointSize;
   // Screen vertices carry their coordinates as they are; only the projected flag applies.
   for (int k = 0; k < s.stages; ++k) {
     const TexGenSetup& t = s.tex[k];
@@ -378,10 +383,11 @@ void PrepareVertexSetup(const DeviceState& state, const Viewport& viewport, int 
 
 void ProcessVertices(const VertexLayout& layout, const StreamData* streams, std::uint32_t first, std::uint32_t count,
                      const VertexSetup& setup, ScreenVertex* out, ClipVertex* clip) {
+  const float pointSize = ClampPointSize(setup, setup.pointSize);
   for (std::uint32_t i = 0; i < count; ++i) {
     const Inputs in{layout, streams, first + i};
     if (layout.pretransformed) {
-      ProcessScreenVertex(in, setup, out[i]);
+      ProcessScreenVertex(in, setup, pointSize, out[i]);
     } else {
       ProcessTransformedVertex(in, setup, out[i], clip[i]);
     }

@@ -1,6 +1,7 @@
 // drawQuads gives the pixels that drawing each quad as its own strip gives: moved copies of one
-// sprite (whose set-up is reused), scaled, mirrored, tinted, rotated, clipped and off-screen
-// quads, with and without blending and filtering, on one core and split over two.
+// sprite (whose set-up is reused, also at odd sizes and fractional positions), scaled, mirrored,
+// tinted, rotated, clipped and off-screen quads, with and without blending, filtering and
+// culling, on one core and split over two.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -28,6 +29,7 @@ std::vector<TexVertex> Quads() {
   }
   quad(10.25f, 20.75f, 60.5f, 41.0f);                          // fractional edges
   quad(100.5f, 100.5f, 30.5f, 60.5f);                          // mirrored both ways
+  quad(200.5f, 150.5f, 160.5f, 190.5f);                        // mirrored across: counter-clockwise
   quad(40, 40, 200, 90, 0x80FF8040u, 0.25f, 0.5f, 0.75f, 1);  // tinted, part of the texture, scaled
   quad(-100, -100, 1000, 20, 0xFFFFFFFFu, 0, 0, 3, 3);         // beyond the target, wrapping
   quad(5000000, 0, 5000100, 100);                              // beyond the guard band
@@ -35,6 +37,10 @@ std::vector<TexVertex> Quads() {
   const float c = std::cos(0.3f), s = std::sin(0.3f);          // rotated
   for (auto [x, y, u, vv] : {std::array{0.f, 0.f, 0.f, 0.f}, {40, 0, 1, 0}, {0, 40, 0, 1}, {40, 40, 1, 1}}) {
     v.push_back({x * c - y * s + 150, x * s + y * c + 150, 0.5f, 1, 0xFFFFFFFF, u, vv});
+  }
+  for (int i = 0; i < 200; ++i) {  // an odd size at fractional positions, moved by whole pixels
+    const float x = static_cast<float>((i * 29) % 230) + 0.3f, y = static_cast<float>((i * 31) % 230) + 0.15f;
+    quad(x, y, x + 13.3f, y + 11.7f, 0xFFFFFFFFu, 0.1f, 0.2f, 0.8f, 0.9f);
   }
   for (int i = 0; i < 400; ++i) {  // the same sprite again after the others
     const float x = static_cast<float>((i * 53) % 240), y = static_cast<float>((i * 71) % 240);
@@ -45,6 +51,7 @@ std::vector<TexVertex> Quads() {
 
 struct Case {
   bool blend, linear, twoCores;
+  Cull cull = Cull::None;
 };
 
 class QuadBatchTest : public ::testing::TestWithParam<Case> {};
@@ -62,6 +69,7 @@ TEST_P(QuadBatchTest, SameAsOneStripPerQuad) {
       return static_cast<std::uint32_t>((x * 16) ^ (y * 9)) << 24 | static_cast<std::uint32_t>(x * 16) << 16 | y * 16;
     });
     rig.spriteStates(c.blend, c.linear);
+    rig.device->setRenderState(rs::CullMode, static_cast<std::uint32_t>(c.cull));
     rig.device->setTexture(0, t);
     rig.device->setFvf(kTexVertexFvf);
     const auto count = static_cast<std::uint32_t>(quads.size() / 4);
@@ -70,8 +78,10 @@ TEST_P(QuadBatchTest, SameAsOneStripPerQuad) {
     } else {
       for (std::uint32_t q = 0; q < count; ++q) {
         rig.device->drawPrimitiveUp(PrimitiveType::TriangleStrip, 2, &quads[q * 4], sizeof(TexVertex));
+        rig.device->flushDraws();  // each set up on its own, never from the quad before
       }
     }
+    EXPECT_GT(rig.countNot(0xFF203040u), 1000);  // something is drawn (with Cw only the quad mirrored across)
     for (int y = 0; y < kSize; ++y) {
       for (int x = 0; x < kSize; ++x) pictures[batched].push_back(rig.pixel(x, y));
     }
@@ -84,7 +94,8 @@ TEST_P(QuadBatchTest, SameAsOneStripPerQuad) {
 
 INSTANTIATE_TEST_SUITE_P(States, QuadBatchTest,
                          ::testing::Values(Case{true, false, false}, Case{false, false, false}, Case{true, true, false},
-                                           Case{true, false, true}, Case{false, true, true}));
+                                           Case{true, false, true}, Case{false, true, true},
+                                           Case{true, true, false, Cull::Cw}, Case{true, false, true, Cull::Ccw}));
 
 TEST(QuadBatch, RefusesWhatDrawCallsRefuse) {
   DeviceRig rig;
