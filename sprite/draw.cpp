@@ -63,7 +63,7 @@ class QuadRun {
       texture_ = texture;
     }
     auto& v = State().vertices;
-    v.insert(v.end(), s.quad.begin(), s.quad.end());
+    for (const SpriteVertex& corner : s.quad) v.push_back(corner);  // copied inline, not by a call
     if (v.size() >= 4 * gfx::Device::kQuadsPerBatch) flush();  // drawn while the next are gathered
   }
 

@@ -13,8 +13,10 @@ constexpr std::int64_t kOne = 1 << kSubBits;
 // Nearest 1/256 pixel (callers keep |v| within the guard band, or pass NaN, which gives an
 // unspecified value they discard).
 std::int64_t Fixed(float v) {
-  const double d = std::floor(static_cast<double>(v) * kOne + 0.5);
-  return d > -4e18 && d < 4e18 ? static_cast<std::int64_t>(d) : 0;
+  const double d = static_cast<double>(v) * kOne + 0.5;
+  if (!(d > -4e18 && d < 4e18)) return 0;
+  const auto truncated = static_cast<std::int64_t>(d);  // rounded down below (no call to floor)
+  return static_cast<double>(truncated) > d ? truncated - 1 : truncated;
 }
 
 // ceil(n / d) for d > 0.

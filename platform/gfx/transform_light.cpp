@@ -220,6 +220,74 @@ void ProcessScreenVertex(const Inputs& in, const VertexSetup& s, float pointSize
   }
 }
 
+// One input of a draw's vertices: where the first vertex has it and the step to the next.
+struct Column {
+  const std::uint8_t* at = nullptr;  // null: the vertices have no such input
+  std::size_t stride = 0;
+  Column() = default;
+  Column(const ElementSource& e, const StreamData* streams, std::uint32_t first) {
+    if (!e.present()) return;
+    const StreamData& s = streams[e.stream];
+    at = s.bytes + static_cast<std::size_t>(first) * s.stride + e.offset;
+    stride = s.stride;
+  }
+  const std::uint8_t* of(std::uint32_t i) const { return at + i * stride; }
+  std::uint32_t word(std::uint32_t i, std::uint32_t fallback) const {
+    if (at == nullptr) return fallback;
+    std::uint32_t w;
+    std::memcpy(&w, of(i), 4);
+    return w;
+  }
+};
+
+// Screen vertices of the usual kind: float positions with 1/w, colours stored as ARGB words,
+// float texture coordinates, no point sizes, no fog.
+bool PlainScreenLayout(const VertexLayout& l, const VertexSetup& s) {
+  auto word = [](const ElementSource& e) { return !e.present() || e.type == DeclType::Colour; };
+  if (l.position.type != DeclType::Float4 || l.pointSize.present() || s.fog || !word(l.diffuse) ||
+      !word(l.specular)) {
+    return false;
+  }
+  for (int k = 0; k < s.stages; ++k) {
+    const TexGenSetup& t = s.tex[k];
+    if (t.set >= 8 || !l.texCoord[t.set].present() || l.texCoord[t.set].type > DeclType::Float4) return false;
+    if (t.projected && (t.count < 1 || t.count > 4)) return false;
+  }
+  return true;
+}
+
+// What ProcessScreenVertex makes of plain screen vertices, with the layout's questions answered
+// once per draw rather than per vertex.
+void ProcessPlainScreenVertices(const VertexLayout& l, const StreamData* streams, std::uint32_t first,
+                                std::uint32_t count, const VertexSetup& s, float pointSize, ScreenVertex* out) {
+  const Column position(l.position, streams, first), diffuse(l.diffuse, streams, first),
+      specular(l.specular, streams, first);
+  Column tex[kMaxStages];
+  int components[kMaxStages], divisor[kMaxStages];  // divisor: the coordinate q copies, or -1 for 1
+  for (int k = 0; k < s.stages; ++k) {
+    const TexGenSetup& t = s.tex[k];
+    tex[k] = Column(l.texCoord[t.set], streams, first);
+    components[k] = static_cast<int>(l.texCoord[t.set].type) + 1;
+    divisor[k] = t.projected ? t.count - 1 : -1;
+  }
+  for (std::uint32_t i = 0; i < count; ++i) {
+    ScreenVertex& o = out[i];
+    float p[4];
+    std::memcpy(p, position.of(i), sizeof p);
+    o.x = p[0], o.y = p[1], o.z = p[2], o.rhw = p[3];
+    o.diffuse = diffuse.word(i, 0xFFFFFFFF);
+    o.specular = specular.word(i, 0);
+    o.fog = 1.0f;
+    o.pointSize = pointSize;
+    for (int k = 0; k < s.stages; ++k) {
+      float c[4] = {0, 0, 0, 1};
+      std::memcpy(c, tex[k].of(i), 4 * static_cast<std::size_t>(components[k]));
+      o.tex[k][0] = c[0], o.tex[k][1] = c[1], o.tex[k][2] = c[2];
+      o.tex[k][3] = divisor[k] >= 0 ? c[divisor[k]] : 1.0f;
+    }
+  }
+}
+
 std::uint32_t Outside(const VertexSetup& s, const ClipVertex& c) {
   if (!(std::isfinite(c.x) && std::isfinite(c.y) && std::isfinite(c.z) && std::isfinite(c.w))) return outside::Invalid;
   const float g = s.guard * c.w;
@@ -384,6 +452,9 @@ void PrepareVertexSetup(const DeviceState& state, const Viewport& viewport, int 
 void ProcessVertices(const VertexLayout& layout, const StreamData* streams, std::uint32_t first, std::uint32_t count,
                      const VertexSetup& setup, ScreenVertex* out, ClipVertex* clip) {
   const float pointSize = ClampPointSize(setup, setup.pointSize);
+  if (layout.pretransformed && PlainScreenLayout(layout, setup)) {
+    return ProcessPlainScreenVertices(layout, streams, first, count, setup, pointSize, out);
+  }
   for (std::uint32_t i = 0; i < count; ++i) {
     const Inputs in{layout, streams, first + i};
     if (layout.pretransformed) {
