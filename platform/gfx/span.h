@@ -14,8 +14,9 @@ namespace zarvo::platform::gfx {
 // depth 0..1, 1/w, diffuse and specular colours, the fog factor (1 clear, 0 all fog colour; with
 // table fog the eye depth instead), the point size, and the texture coordinates each stage
 // samples with (s, t, r, q: r for cube maps, q the divisor of projected coordinates). Only the
-// parts a draw uses are filled in.
-struct ScreenVertex {
+// parts a draw uses are filled in. Aligned to a cache line, so that the parts a draw with one
+// texture stage uses lie in one line.
+struct alignas(64) ScreenVertex {
   float x, y, z, rhw;
   std::uint32_t diffuse, specular;
   float fog, pointSize;
