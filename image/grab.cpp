@@ -104,7 +104,7 @@ void GetImage(int image, int left, int top, int right, int bottom, int textureFl
   }
   const int width = right - left, height = bottom - top;
   image::ImageRecord* record = Find(image);
-  if (record != nullptr && (record->width != width || record->height != height)) image::Remove(image, false);
+  if (record != nullptr && (record->width != width || record->height != height)) image::Remove(image);
   if (Find(image) == nullptr &&
       image::Create(image, width, height, 0, st.defaultFormat, gfx::Pool::Managed) == nullptr) {
     return;

@@ -24,9 +24,15 @@ void RefreshD3D(int mode);                // 0: release every image; 1: default 
 using PasteFn = void (*)(int image, int x, int y, float uExtent, float vExtent, int transparent);
 // Called after any image is created, loaded or refilled.
 using ImageChangedFn = void (*)();
-// Told of a texture that is about to be released, so 3D objects stop referring to it.
-using TextureReferenceFn = void (*)(ImageTexture* texture);
-void SetTextureReferenceHook(TextureReferenceFn hook);  // the 3D object module, once it exists
+// Told that the store is letting go of an image's texture, so modules holding it (cameras
+// rendering into it, 3D objects textured with it) drop their use of it. Called whenever the
+// store releases a texture: DeleteImage, a load, grab or make over an existing number,
+// StretchImageTexture, a device reset and the destructor. The texture is still alive during
+// the call. A module adds its listener when it comes up and removes it when it goes down;
+// adding one twice keeps one entry.
+using TextureReleaseFn = void (*)(int image, ImageTexture* texture);
+void AddTextureReleaseListener(TextureReleaseFn listener);
+void RemoveTextureReleaseListener(TextureReleaseFn listener);
 
 // ---- Services for other modules -----------------------------------------------------------------
 // Loads with texture flag 1 and reports nothing on failure; true when the image exists after.

@@ -126,7 +126,7 @@ bool Load(const char* file, int image, int textureFlag, int divideBy, bool check
     st.errors.report(kBadNumber);
     return false;
   }
-  Remove(image, false);
+  Remove(image);
   char buffer[kMaxPathBuffer];
   if (!PrepareMediaName(file, buffer) || std::strlen(file) >= kNameBytes) return false;
   const CoreData* core = st.core;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/core_data.h"
 #include "core/errors.h"
@@ -48,7 +49,7 @@ struct ImageState {
   LibraryHandle library = nullptr;
   gfx::Format defaultFormat = gfx::Format::A8R8G8B8;
   std::uint32_t colourKey = 0xFF000000;
-  TextureReferenceFn textureReferenceHook = nullptr;
+  std::vector<TextureReleaseFn> textureReleaseListeners;
   PasteFn pasteHook = nullptr;
   ImageChangedFn imageChangedHook = nullptr;
   int memoryMode = 0;
@@ -59,8 +60,8 @@ ImageState& State();
 // ---- Store (store.cpp) --------------------------------------------------------------------------
 bool InRange(int image);
 ImageRecord* Find(int image);
-// Removes an image: unlocks it, tells the texture-reference hook when asked, releases all.
-void Remove(int image, bool tellObjects);
+// Removes an image: unlocks it, tells the texture-release listeners, releases all.
+void Remove(int image);
 // Stores a record under the number (an image there is removed first) and returns it.
 ImageRecord& Store(int image, ImageRecord record);
 void NotifyChanged();

@@ -48,7 +48,7 @@ void SetFilters(gfx::TexFilter filter) {
 
 void ReleaseAll() {
   ImageState& st = State();
-  while (!st.images.empty()) Remove(st.images.begin()->number, false);
+  while (!st.images.empty()) Remove(st.images.begin()->number);
 }
 
 }  // namespace
@@ -65,7 +65,6 @@ void Constructor() {
   ReleaseAll();
   st.pasteHook = nullptr;
   st.imageChangedHook = nullptr;
-  st.textureReferenceHook = nullptr;
 }
 
 void Destructor() { ReleaseAll(); }
@@ -84,7 +83,7 @@ void InstallSpriteHooks() {
   State().imageChangedHook = sprite::RefreshSpritesFromImages;
 }
 
-// Images do not survive a device reset; the 3D object module's hook stays as it set it.
+// Images do not survive a device reset; the texture-release listeners stay as their modules set them.
 void RefreshD3D(int mode) {
   if (mode == 0) {
     ReleaseAll();
@@ -94,7 +93,14 @@ void RefreshD3D(int mode) {
   }
 }
 
-void SetTextureReferenceHook(TextureReferenceFn hook) { State().textureReferenceHook = hook; }
+void AddTextureReleaseListener(TextureReleaseFn listener) {
+  auto& listeners = State().textureReleaseListeners;
+  if (listener != nullptr && std::find(listeners.begin(), listeners.end(), listener) == listeners.end()) {
+    listeners.push_back(listener);
+  }
+}
+
+void RemoveTextureReleaseListener(TextureReleaseFn listener) { std::erase(State().textureReleaseListeners, listener); }
 
 // ---- Records ------------------------------------------------------------------------------------
 
@@ -102,20 +108,22 @@ bool InRange(int image) { return image >= 1 && image <= kMaxImageNumber; }
 
 ImageRecord* Find(int image) { return State().images.find(image); }
 
-void Remove(int image, bool tellObjects) {
+void Remove(int image) {
   ImageState& st = State();
   ImageRecord* record = st.images.find(image);
   if (record == nullptr) return;
   // A lock held by the application ends with the image, so the texture is never left locked.
   if (record->locked && record->texture) record->texture->unlockRect(0);
-  if (tellObjects && st.textureReferenceHook != nullptr && record->texture) {
-    st.textureReferenceHook(record->texture.get());
+  if (record->texture) {
+    // A copy: a listener may remove itself (or another) while it is told.
+    const std::vector<TextureReleaseFn> listeners = st.textureReleaseListeners;
+    for (TextureReleaseFn listener : listeners) listener(image, record->texture.get());
   }
   st.images.remove(image);
 }
 
 ImageRecord& Store(int image, ImageRecord record) {
-  Remove(image, false);
+  Remove(image);
   return State().images.add(image, std::move(record));
 }
 
@@ -139,7 +147,7 @@ void SetExtents(ImageRecord& record) {
 }
 
 gfx::Texture* Create(int image, int width, int height, std::uint32_t usage, gfx::Format format, gfx::Pool pool) {
-  Remove(image, true);
+  Remove(image);
   gfx::Device* device = display::CurrentDevice();
   gfx::Texture* texture = nullptr;
   if (device != nullptr && width > 0 && height > 0) {
@@ -173,7 +181,7 @@ namespace gfx = platform::gfx;
 void DeleteImage(int image) {
   if (!image::InRange(image)) return State().errors.report(image::kBadNumber);
   if (Find(image) == nullptr) return State().errors.report(image::kNoImage);
-  image::Remove(image, true);
+  image::Remove(image);
 }
 
 int ImageExist(int image) { return Find(image) != nullptr ? 1 : 0; }

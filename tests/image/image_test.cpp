@@ -266,17 +266,28 @@ TEST_F(ImageTest, LockedImagesAreUnlockedBeforeTheyAreReplacedOrDeleted) {
   texture->release();
 }
 
-gfx::Texture* g_cleared = nullptr;
+// What the texture-release listeners were told, in order.
+struct Release {
+  int image;
+  ImageTexture* texture;
+};
+std::vector<Release> g_releases;
+std::vector<Release> g_secondReleases;
+void RecordRelease(int image, ImageTexture* texture) { g_releases.push_back({image, texture}); }
+void RecordSecondRelease(int image, ImageTexture* texture) { g_secondReleases.push_back({image, texture}); }
 
-TEST_F(ImageTest, DeletingTellsTheTextureReferenceHookAndSpritesKeepDrawing) {
+TEST_F(ImageTest, DeletingTellsTheTextureReleaseListenersAndSpritesKeepDrawing) {
   const std::string red = picture("red.bmp", 8, 8, [](int, int) { return 0xFFFF0000u; });
   LoadImage(red.c_str(), 1, 1);
   Sprite(1, 100, 100, 1);
   gfx::Texture* texture = GetImageTexture(1);
-  image::SetTextureReferenceHook([](ImageTexture* t) { g_cleared = t; });
+  g_releases.clear();
+  image::AddTextureReleaseListener(RecordRelease);
   DeleteImage(1);
-  EXPECT_EQ(g_cleared, texture);
-  image::SetTextureReferenceHook(nullptr);
+  image::RemoveTextureReleaseListener(RecordRelease);
+  ASSERT_EQ(g_releases.size(), 1u);
+  EXPECT_EQ(g_releases[0].image, 1);
+  EXPECT_EQ(g_releases[0].texture, texture);
   Refresh();  // the sprite's image is gone: it draws without a texture, never with a freed one
   EXPECT_EQ(presented().at(103, 103), 0xFFFFFFu);
 
@@ -284,6 +295,42 @@ TEST_F(ImageTest, DeletingTellsTheTextureReferenceHookAndSpritesKeepDrawing) {
   LoadImage(blue.c_str(), 1, 1);
   Refresh();
   EXPECT_EQ(presented().at(103, 103), 0x0000FFu);
+}
+
+TEST_F(ImageTest, EveryWayOfLettingGoOfATextureTellsEachListenerOnce) {
+  const std::string red = picture("red.bmp", 100, 60, [](int, int) { return 0xFFFF0000u; });
+  g_releases.clear();
+  g_secondReleases.clear();
+  image::AddTextureReleaseListener(RecordRelease);
+  image::AddTextureReleaseListener(RecordRelease);  // a second add keeps one entry
+  image::AddTextureReleaseListener(RecordSecondRelease);
+
+  LoadImage(red.c_str(), 1);                 // a new number: nothing let go
+  EXPECT_TRUE(g_releases.empty());
+  gfx::Texture* first = GetImageTexture(1);
+  LoadImage(red.c_str(), 1);                 // a load over it
+  gfx::Texture* second = GetImageTexture(1);
+  GetImage(1, 0, 0, 16, 16);                 // a grab over it
+  gfx::Texture* third = GetImageTexture(1);
+  MakeImage(1, 100, 60);                     // a make over it
+  gfx::Texture* fourth = GetImageTexture(1);
+  image::StretchImageTexture(1, 128, 64);    // a stretch replaces the texture
+  gfx::Texture* fifth = GetImageTexture(1);
+  DeleteImage(1);
+  const std::vector<ImageTexture*> expected = {first, second, third, fourth, fifth};
+  ASSERT_EQ(g_releases.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(g_releases[i].image, 1) << i;
+    EXPECT_EQ(g_releases[i].texture, expected[i]) << i;
+  }
+  EXPECT_EQ(g_secondReleases.size(), expected.size());
+
+  image::RemoveTextureReleaseListener(RecordRelease);
+  LoadImage(red.c_str(), 2);
+  DeleteImage(2);
+  EXPECT_EQ(g_releases.size(), expected.size());  // removed: told no more
+  EXPECT_EQ(g_secondReleases.size(), expected.size() + 1);
+  image::RemoveTextureReleaseListener(RecordSecondRelease);
 }
 
 TEST_F(ImageTest, BadFilesReport506AndLeaveTheNumberEmpty) {
