@@ -19,6 +19,7 @@ ENGINE_PACKAGES=(
 )
 TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev                # test and benchmark frameworks
+  libirrlicht-dev                                           # the 3D benchmarks' peer renderer
   clang libclang-rt-14-dev                                  # sanitizers and fuzzers
   g++-multilib                                              # the 32-bit record layout check
   xvfb xdotool x11-apps                                     # the real-window tests (x11-apps: xwd screenshots)
@@ -46,7 +47,13 @@ install_missing() {
 configure() {
   local dir=$1
   shift
-  cmake -S . -B "$dir" -G Ninja -DZARVO_WERROR=ON "$@" >/dev/null
+  local launcher=()
+  # ccache, when installed, keeps compiled objects between build trees and between clones.
+  if command -v ccache >/dev/null; then
+    export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
+    launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  fi
+  cmake -S . -B "$dir" -G Ninja -DZARVO_WERROR=ON "${launcher[@]}" "$@" >/dev/null
 }
 
 build_release() {
@@ -90,7 +97,11 @@ cmd_test() {
 cmd_bench() {
   install_missing "${BUILD_PACKAGES[@]}" "${ENGINE_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
   build_release --target zarvo-bench
-  exec build/release/zarvo-bench "$@"
+  # The peer renderers draw into an X window; without a display they get a virtual one.
+  if [[ -z ${DISPLAY:-} ]]; then
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" build/release/bench/zarvo-bench "$@"
+  fi
+  exec build/release/bench/zarvo-bench "$@"
 }
 
 cmd_fuzz() {
