@@ -156,7 +156,7 @@ TEST_F(BitmapLoad, FilesThatAreNotPicturesReport1003AndChangeNothing) {
 
 // The image readers' fuzzing seeds, whole and cut short: each loads or reports 1003.
 TEST_F(BitmapLoad, EveryFuzzSeedWholeOrTruncatedLoadsOrReports1003) {
-  const std::filesystem::path corpus = std::filesystem::path(__FILE__).parent_path().parent_path() / "fuzz" / "corpus";
+  const std::filesystem::path corpus = std::filesystem::path(ZARVO_TESTS_DIR) / "fuzz" / "corpus";
   int loaded = 0, refused = 0;
   for (const char* type : {"bmp", "png", "tga", "dds", "jpeg"}) {
     for (const auto& entry : std::filesystem::directory_iterator(corpus / type)) {
