@@ -1,5 +1,6 @@
 #include "core/result_string.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/core.h"
@@ -14,14 +15,16 @@ MemoryServiceFn Service() {
 
 }  // namespace
 
-char* MakeResultString(char* previous, std::string_view text) {
-  FreeResultString(previous);
+char* MakeResultString(char* previous, std::string_view text, std::size_t capacity) {
+  const std::size_t bytes = std::max(text.size() + 1, capacity);
   void* block = nullptr;
-  Service()(&block, text.size() + 1);
-  if (block == nullptr) return nullptr;
+  Service()(&block, bytes);
   auto* result = static_cast<char*>(block);
-  if (!text.empty()) std::memcpy(result, text.data(), text.size());
-  result[text.size()] = 0;
+  if (result != nullptr) {
+    if (!text.empty()) std::memcpy(result, text.data(), text.size());
+    std::memset(result + text.size(), 0, bytes - text.size());
+  }
+  FreeResultString(previous);  // only now: text may be a view into it
   return result;
 }
 

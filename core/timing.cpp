@@ -30,19 +30,14 @@ bool PumpWhile(Condition held) {
   return true;
 }
 
-// A 255-byte heap string holding the formatted local time, made through the memory service.
+// A 255-byte result string holding the formatted local time.
 char* FormatNow(char* previous, const char* format) {
   std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
   char text[255] = {};
   std::strftime(text, sizeof text, format, &local);
-  FreeResultString(previous);
-  MemoryServiceFn service = GetCoreData()->memoryService != nullptr ? GetCoreData()->memoryService : CoreMemoryService;
-  void* block = nullptr;
-  service(&block, sizeof text);
-  if (block != nullptr) std::memcpy(block, text, sizeof text);
-  return static_cast<char*>(block);
+  return MakeResultString(previous, text, sizeof text);
 }
 
 }  // namespace

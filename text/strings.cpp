@@ -193,7 +193,7 @@ int StringAppend(char* destination, const char* source) {
   std::string_view added = View(source);
   if (destination != nullptr) {
     char* end = destination + std::strlen(destination);
-    if (!added.empty()) std::memcpy(end, added.data(), added.size());
+    if (!added.empty()) std::memmove(end, added.data(), added.size());
     end[added.size()] = 0;
   }
   return static_cast<int>(added.size()) + 1;
