@@ -151,14 +151,18 @@ bool DecodeWithLibrary(std::span<const std::uint8_t> file, DecodedWave& out, std
     reason = sf_strerror(nullptr);
     return false;
   }
-  sf_command(sf, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+  // Read as floats (integer codecs come normalised to -1..1) and rounded to 16 bits here, so
+  // float files convert at full scale too and out-of-range values clip.
   const int channels = info.channels;
   std::vector<std::int16_t> samples;
-  std::vector<std::int16_t> block(static_cast<std::size_t>(channels) * 4096);
+  std::vector<float> block(static_cast<std::size_t>(channels) * 4096);
   while (true) {
-    const sf_count_t got = sf_readf_short(sf, block.data(), 4096);
+    const sf_count_t got = sf_readf_float(sf, block.data(), 4096);
     if (got <= 0) break;
-    samples.insert(samples.end(), block.begin(), block.begin() + got * channels);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(got * channels); ++i) {
+      const float v = std::isnan(block[i]) ? 0.0f : std::clamp(block[i] * 32768.0f, -32768.0f, 32767.0f);
+      samples.push_back(static_cast<std::int16_t>(std::lround(v)));
+    }
   }
   if (sf_error(sf) != SF_ERR_NO_ERROR) reason = sf_strerror(sf);
   sf_close(sf);
