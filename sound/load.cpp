@@ -105,6 +105,12 @@ bool AddSound(std::int32_t id, audio::DecodedWave decoded, bool positional) {
   return true;
 }
 
+}  // namespace zarvo::sound
+
+namespace zarvo {
+
+using namespace sound;
+
 bool GetSoundData(int id, int mode, SoundData* out) {
   if (out == nullptr) return false;
   if (mode != 1) {
@@ -118,7 +124,8 @@ bool GetSoundData(int id, int mode, SoundData* out) {
   out->size = static_cast<std::uint32_t>(w.bytes.size());
   out->bytes = new std::uint8_t[std::max<std::size_t>(w.bytes.size(), 1)];
   std::copy(w.bytes.begin(), w.bytes.end(), out->bytes);
-  out->format = audio::PcmWaveFormat(w.format);
+  const audio::WaveFormat f = audio::PcmWaveFormat(w.format);
+  out->format = {f.formatTag, f.channels, f.samplesPerSecond, f.averageBytesPerSecond, f.blockAlign, f.bitsPerSample, 0};
   // Loaded samples are 8- or 16-bit with at least one frame, so none of these divides by 0.
   const std::uint32_t perSecond = out->format.averageBytesPerSecond;
   out->bitsPerSecond = static_cast<std::int32_t>(perSecond * 8u);
@@ -137,7 +144,9 @@ bool MakeSoundFromData(int id, const std::uint8_t* bytes, std::uint32_t size, co
   RemoveSound(id);
   std::span<const std::uint8_t> samples(bytes, bytes != nullptr ? size : 0);
   audio::DecodedWave decoded;
-  if (!Decode(audio::WaveImage(format, samples), decoded, "MakeSoundFromData") ||
+  const audio::WaveFormat f{format.formatTag,    format.channels,   format.samplesPerSecond, format.averageBytesPerSecond,
+                           format.blockAlign,   format.bitsPerSample, 0};
+  if (!Decode(audio::WaveImage(f, samples), decoded, "MakeSoundFromData") ||
       !AddSound(id, std::move(decoded), false)) {
     // Reported, unlike the silent failure of old: the caller learns the id stayed free.
     Report(kLoadFailed);
@@ -145,12 +154,6 @@ bool MakeSoundFromData(int id, const std::uint8_t* bytes, std::uint32_t size, co
   }
   return true;
 }
-
-}  // namespace zarvo::sound
-
-namespace zarvo {
-
-using namespace sound;
 
 void LoadSound(const char* fileName, int id) { Load(fileName, id, false); }
 void Load3DSound(const char* fileName, int id) { Load(fileName, id, true); }

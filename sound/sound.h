@@ -10,6 +10,8 @@
 // audio device could be opened every command does nothing and every query returns 0.
 #pragma once
 
+#include <cstdint>
+
 namespace zarvo {
 
 // ---- Store ------------------------------------------------------------------------------------
@@ -46,6 +48,32 @@ void RecordSound(int id);                                  // records 5 seconds 
 void RecordSound(int id, int duration);                    // ms; 0 nothing, < 0 until stopped (one hour at most)
 void StopRecordingSound();                                 // ends the recording; it becomes the sound
 void SaveSound(const char* fileName, int id);              // writes a recorded sound as a WAV file
+
+// ---- Raw data (the memblock conversions) -------------------------------------------------------
+// The wave format block of PCM samples.
+struct SoundFormat {
+  std::uint16_t formatTag = 0;  // 1: PCM
+  std::uint16_t channels = 0;
+  std::uint32_t samplesPerSecond = 0;
+  std::uint32_t averageBytesPerSecond = 0;
+  std::uint16_t blockAlign = 0;
+  std::uint16_t bitsPerSample = 0;
+  std::uint16_t extraSize = 0;
+};
+struct SoundData {
+  std::uint8_t* bytes = nullptr;  // a copy, freed by GetSoundData with a mode other than 1
+  std::uint32_t size = 0;
+  SoundFormat format;                 // of the kept samples: PCM, 8 or 16 bits
+  std::int32_t bitsPerSecond = 0;     // average bytes per second x 8
+  std::int32_t samplesPerSecond = 0;  // average bytes per second / bytes per sample (all channels)
+  std::int32_t seconds = 0;           // size / average bytes per second, whole seconds
+};
+// Mode 1: a copy of the sound's PCM bytes with their format; false (nothing reported, data
+// untouched) when there is no such sound. Other modes free data->bytes.
+bool GetSoundData(int id, int mode, SoundData* data);
+// An ordinary sound of `size` bytes in `format` (any WAV codec), replacing sound `id`; false
+// with 3001, or 3002 when the format or bytes make no sound (the id is then free).
+bool MakeSoundFromData(int id, const std::uint8_t* bytes, std::uint32_t size, const SoundFormat& format);
 
 // ---- Queries ------------------------------------------------------------------------------------
 int SoundExist(int id);                                    // 1 or 0

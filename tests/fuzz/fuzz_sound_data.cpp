@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const bool up = BringUp();
   (void)up;
   zarvo::fuzz::InputReader in{data, size};
-  zarvo::sound::SoundFormat format;
+  zarvo::SoundFormat format;
   const std::uint32_t tagAndChannels = in.next();
   format.formatTag = static_cast<std::uint16_t>(tagAndChannels);
   format.channels = static_cast<std::uint16_t>(tagAndChannels >> 16);
@@ -51,21 +51,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (in.size > 0) std::memcpy(samples.get(), in.data, in.size);
 
   g_errorSlot = 0;
-  const bool made = zarvo::sound::MakeSoundFromData(2, samples.get(), static_cast<std::uint32_t>(in.size), format);
+  const bool made = zarvo::MakeSoundFromData(2, samples.get(), static_cast<std::uint32_t>(in.size), format);
   Check(made == (zarvo::SoundExist(2) == 1));
   if (!made) {
     Check(g_errorSlot == 3002);
     return 0;
   }
-  zarvo::sound::SoundData d;
-  Check(zarvo::sound::GetSoundData(2, 1, &d));
+  zarvo::SoundData d;
+  Check(zarvo::GetSoundData(2, 1, &d));
   Check(d.size > 0 && d.size % d.format.blockAlign == 0);
   // 8- and 16-bit PCM comes back byte for byte; other codecs as 16-bit PCM.
   if (format.formatTag == 1 && (format.bitsPerSample == 8 || format.bitsPerSample == 16)) {
     Check(d.size <= in.size && std::memcmp(d.bytes, samples.get(), d.size) == 0);
     Check(in.size - d.size < format.blockAlign);
   }
-  zarvo::sound::GetSoundData(2, 0, &d);
+  zarvo::GetSoundData(2, 0, &d);
   zarvo::PlaySound(2);
   g_clock.advance(3);
   zarvo::sound::Update();

@@ -56,13 +56,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(g_errorSlot == 3002);
     return 0;
   }
-  zarvo::sound::SoundData d;
-  Check(zarvo::sound::GetSoundData(1, 1, &d));
+  zarvo::SoundData d;
+  Check(zarvo::GetSoundData(1, 1, &d));
   Check(d.format.formatTag == 1 && d.format.channels >= 1 && (!positional || d.format.channels == 1));
   Check(d.format.bitsPerSample == 8 || d.format.bitsPerSample == 16);
   Check(d.format.blockAlign == d.format.channels * d.format.bitsPerSample / 8);
   Check(d.size > 0 && d.size % d.format.blockAlign == 0);
-  zarvo::sound::GetSoundData(1, 0, &d);
+  zarvo::GetSoundData(1, 0, &d);
   zarvo::LoopSound(1, 0, static_cast<int>(size));
   g_clock.advance(3);
   zarvo::sound::Update();

@@ -67,8 +67,8 @@ TEST_P(Codecs, LoadsAndPlaysTheSameTone) {
   ASSERT_EQ(SoundExist(1), 1) << c.name;
   EXPECT_EQ(errorSlot, 0);
 
-  sound::SoundData d;
-  ASSERT_TRUE(sound::GetSoundData(1, 1, &d));
+  SoundData d;
+  ASSERT_TRUE(GetSoundData(1, 1, &d));
   EXPECT_EQ(d.format.formatTag, 1);
   EXPECT_EQ(d.format.channels, c.channels);
   EXPECT_EQ(d.format.samplesPerSecond, static_cast<std::uint32_t>(c.rate));
@@ -79,13 +79,13 @@ TEST_P(Codecs, LoadsAndPlaysTheSameTone) {
   EXPECT_LE(d.size / d.format.blockAlign, static_cast<std::uint32_t>(c.rate) + 2048);
 
   // The kept bytes make the same sound again.
-  ASSERT_TRUE(sound::MakeSoundFromData(2, d.bytes, d.size, d.format));
-  sound::SoundData again;
-  ASSERT_TRUE(sound::GetSoundData(2, 1, &again));
+  ASSERT_TRUE(MakeSoundFromData(2, d.bytes, d.size, d.format));
+  SoundData again;
+  ASSERT_TRUE(GetSoundData(2, 1, &again));
   ASSERT_EQ(again.size, d.size);
   EXPECT_EQ(std::memcmp(again.bytes, d.bytes, d.size), 0);
-  sound::GetSoundData(2, 0, &again);
-  sound::GetSoundData(1, 0, &d);
+  GetSoundData(2, 0, &again);
+  GetSoundData(1, 0, &d);
 
   PlaySound(1);
   Listen(100);

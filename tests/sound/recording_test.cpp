@@ -24,10 +24,10 @@ class Recording : public testing::SoundTest {
     for (std::uint32_t t = 0; t < ms; t += step) Frame(step);
   }
   static std::vector<std::uint8_t> Bytes(int id) {
-    sound::SoundData d;
-    if (!sound::GetSoundData(id, 1, &d)) return {};
+    SoundData d;
+    if (!GetSoundData(id, 1, &d)) return {};
     std::vector<std::uint8_t> out(d.bytes, d.bytes + d.size);
-    sound::GetSoundData(id, 0, &d);
+    GetSoundData(id, 0, &d);
     return out;
   }
   // The recording's samples as floats.
@@ -47,13 +47,13 @@ TEST_F(Recording, OneSecondOfTheTone) {
   Run(900, 300);
   StopRecordingSound();
   ASSERT_EQ(SoundExist(1), 1);
-  sound::SoundData d;
-  ASSERT_TRUE(sound::GetSoundData(1, 1, &d));
+  SoundData d;
+  ASSERT_TRUE(GetSoundData(1, 1, &d));
   EXPECT_EQ(d.format.samplesPerSecond, 22050u);
   EXPECT_EQ(d.format.channels, 1);
   EXPECT_EQ(d.format.bitsPerSample, 16);
   EXPECT_EQ(d.size, 22050u * 2) << "exactly the duration";
-  sound::GetSoundData(1, 0, &d);
+  GetSoundData(1, 0, &d);
   const std::vector<float> samples = Samples(Bytes(1));
   EXPECT_NEAR(testing::ToneFrequency(samples, 22050), 440.0, 1.0);
   EXPECT_NEAR(testing::Peak(samples), 0.5, 0.001);

@@ -23,15 +23,15 @@ class SoundStore : public testing::SoundTest {
     for (std::int16_t v : Sine(441, 22050, 2205)) samples.insert(samples.end(), static_cast<std::size_t>(channels), v);
     return File("tone" + std::to_string(channels) + ".wav", WavBytes(channels, 22050, 16, Samples16(samples)));
   }
-  static sound::SoundData Data(int id) {
-    sound::SoundData d;
-    EXPECT_TRUE(sound::GetSoundData(id, 1, &d)) << id;
+  static SoundData Data(int id) {
+    SoundData d;
+    EXPECT_TRUE(GetSoundData(id, 1, &d)) << id;
     return d;
   }
   static std::vector<std::uint8_t> Bytes(int id) {
-    sound::SoundData d = Data(id);
+    SoundData d = Data(id);
     std::vector<std::uint8_t> out(d.bytes, d.bytes + d.size);
-    sound::GetSoundData(id, 0, &d);
+    GetSoundData(id, 0, &d);
     return out;
   }
 };
@@ -240,7 +240,7 @@ TEST_F(SoundStore, RawDataRoundTrips) {
   std::string pcm;
   for (int i = 0; i < 4410; ++i) pcm += {static_cast<char>(i & 0xFF), static_cast<char>(255 - (i & 0xFF))};
   LoadSound(File("eight.wav", WavBytes(2, 11025, 8, pcm)).c_str(), 1);
-  const sound::SoundData d = Data(1);
+  const SoundData d = Data(1);
   EXPECT_EQ(d.format.formatTag, 1);
   EXPECT_EQ(d.format.channels, 2);
   EXPECT_EQ(d.format.samplesPerSecond, 11025u);
@@ -253,11 +253,11 @@ TEST_F(SoundStore, RawDataRoundTrips) {
   ASSERT_EQ(d.size, pcm.size());
   EXPECT_EQ(std::memcmp(d.bytes, pcm.data(), pcm.size()), 0);
 
-  ASSERT_TRUE(sound::MakeSoundFromData(2, d.bytes, d.size, d.format));
+  ASSERT_TRUE(MakeSoundFromData(2, d.bytes, d.size, d.format));
   EXPECT_EQ(Bytes(2), Bytes(1));
   EXPECT_EQ(GetSoundSpeed(2), 11025);
-  sound::SoundData copy = d;
-  sound::GetSoundData(0, 0, &copy);  // frees the copy
+  SoundData copy = d;
+  GetSoundData(0, 0, &copy);  // frees the copy
   EXPECT_EQ(copy.bytes, nullptr);
   EXPECT_EQ(errorSlot, 0);
 }
@@ -265,33 +265,33 @@ TEST_F(SoundStore, RawDataRoundTrips) {
 TEST_F(SoundStore, MakeSoundFromDataRefusesBadFormats) {
   LoadSound(Tone().c_str(), 1);
   const std::vector<std::uint8_t> bytes = Bytes(1);
-  const sound::SoundData good = Data(1);
+  const SoundData good = Data(1);
   auto bad = [&](auto change) {
-    sound::SoundFormat f = good.format;
+    SoundFormat f = good.format;
     change(f);
     return f;
   };
-  const sound::SoundFormat formats[] = {
+  const SoundFormat formats[] = {
       bad([](auto& f) { f.channels = 0; }),      bad([](auto& f) { f.samplesPerSecond = 0; }),
       bad([](auto& f) { f.blockAlign = 7; }),    bad([](auto& f) { f.bitsPerSample = 12; }),
       bad([](auto& f) { f.formatTag = 0x55; }),  bad([](auto& f) { f.averageBytesPerSecond = 0; }),
   };
-  for (const sound::SoundFormat& f : formats) {
+  for (const SoundFormat& f : formats) {
     errorSlot = 0;
-    EXPECT_FALSE(sound::MakeSoundFromData(2, bytes.data(), static_cast<std::uint32_t>(bytes.size()), f));
+    EXPECT_FALSE(MakeSoundFromData(2, bytes.data(), static_cast<std::uint32_t>(bytes.size()), f));
     EXPECT_EQ(errorSlot, 3002);
     EXPECT_EQ(SoundExist(2), 0);
   }
-  EXPECT_FALSE(sound::MakeSoundFromData(2, bytes.data(), 0, good.format)) << "no frames";
-  EXPECT_FALSE(sound::MakeSoundFromData(0, bytes.data(), 2, good.format));
+  EXPECT_FALSE(MakeSoundFromData(2, bytes.data(), 0, good.format)) << "no frames";
+  EXPECT_FALSE(MakeSoundFromData(0, bytes.data(), 2, good.format));
   EXPECT_EQ(errorSlot, 3001);
   // Over an existing sound: the old one is gone either way.
-  EXPECT_FALSE(sound::MakeSoundFromData(1, bytes.data(), 0, good.format));
+  EXPECT_FALSE(MakeSoundFromData(1, bytes.data(), 0, good.format));
   EXPECT_EQ(SoundExist(1), 0);
-  sound::SoundData none;
-  EXPECT_FALSE(sound::GetSoundData(1, 1, &none));
+  SoundData none;
+  EXPECT_FALSE(GetSoundData(1, 1, &none));
   EXPECT_EQ(none.bytes, nullptr);
-  sound::GetSoundData(1, 1, nullptr);
+  GetSoundData(1, 1, nullptr);
 }
 
 TEST_F(SoundStore, ReservedCommands) {
