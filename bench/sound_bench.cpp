@@ -5,8 +5,11 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -55,15 +58,21 @@ struct Engine {
     zarvo::MakeSoundFromData(1, reinterpret_cast<const std::uint8_t*>(tone.data()),
                              static_cast<std::uint32_t>(tone.size() * 2), format);
     if (positional) {
-      // Positional sounds load from files only: write the tone once and load it per voice.
+      // Positional sounds load from files only: the tone goes through a file once, then is cloned.
       zarvo::SoundData data;
       zarvo::GetSoundData(1, 1, &data);
-      const std::string path = "/tmp/zarvo-bench-tone.wav";
-      WriteWav(path, data);
+      char path[] = "/tmp/zarvo-bench-tone-XXXXXX";
+      const int fd = mkstemp(path);
+      if (fd >= 0) {
+        close(fd);
+        WriteWav(path, data);
+      }
       zarvo::GetSoundData(1, 0, &data);
       zarvo::DeleteSound(1);
-      zarvo::Load3DSound(path.c_str(), 1);
-      std::remove(path.c_str());
+      if (fd >= 0) {
+        zarvo::Load3DSound(path, 1);
+        std::remove(path);
+      }
     }
     for (int v = 2; v <= voices; ++v) zarvo::CloneSound(v, 1);
     for (int v = 1; v <= voices; ++v) {

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <string_view>
 
 #include "core/media_file_internal.h"
@@ -41,9 +40,14 @@ bool EndsWithOgg(std::string_view name) {
 // The whole file, when it is a readable regular file.
 bool ReadFile(const std::string& path, std::vector<std::uint8_t>& out) {
   if (!platform::os::IsReadableRegularFile(path)) return false;
-  std::ifstream in(path, std::ios::binary);
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  const std::streamoff size = in.tellg();
+  if (!in || size < 0) return false;
+  out.resize(static_cast<std::size_t>(size));
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(size));
+  out.resize(static_cast<std::size_t>(in.gcount()));  // a file that shrank meanwhile reads short
+  return true;
 }
 
 // Decodes a WAV image; a file that does not decode says why on the standard output.

@@ -120,7 +120,10 @@ class Loopback final : public Backend {
 
   void keep(const float* block, std::size_t frames) {
     if (recording_ != nullptr) sf_writef_float(recording_, block, static_cast<sf_count_t>(frames));
-    if (kept_.size() / 2 + frames > kKeptFrames) kept_.erase(kept_.begin(), kept_.begin() + kept_.size() / 2);
+    // Past the limit the older half goes, whole frames at a time.
+    if (kept_.size() / 2 + frames > kKeptFrames) {
+      kept_.erase(kept_.begin(), kept_.begin() + static_cast<std::ptrdiff_t>(kept_.size() / 4 * 2));
+    }
     kept_.insert(kept_.end(), block, block + frames * 2);
   }
 
