@@ -18,18 +18,21 @@ namespace {
 
 std::int32_t g_errorSlot = 0;
 zarvo::platform::os::ManualClock g_clock;
+std::string g_path;  // the file each input is written to, removed at exit
 
-std::string BringUp() {
+const std::string& BringUp() {
   setenv("ZARVO_AUDIO", "headless", 1);
   zarvo::platform::os::SetClock(&g_clock);
   zarvo::InitCoreData();
   zarvo::SetCoreErrorHandler(&g_errorSlot);
   zarvo::core::ConstructSecondGroup();
-  char path[] = "/tmp/zarvo-fuzz-sound-XXXXXX";
-  const int fd = mkstemp(path);
+  // In memory when the system offers a memory file system: each input is written once.
+  g_path = access("/dev/shm", W_OK) == 0 ? "/dev/shm/zarvo-fuzz-sound-XXXXXX" : "/tmp/zarvo-fuzz-sound-XXXXXX";
+  const int fd = mkstemp(g_path.data());
   if (fd < 0) std::abort();
   close(fd);
-  return path;
+  std::atexit([] { std::remove(g_path.c_str()); });
+  return g_path;
 }
 
 void Check(bool ok) {
