@@ -16,10 +16,12 @@ ENGINE_PACKAGES=(
   libsdl2-dev                      # window, events, cursors, dialogs
   libpng-dev libjpeg62-turbo-dev   # image files
   libfreetype-dev libfontconfig-dev fonts-dejavu-core   # fonts
+  libopenal-dev libsndfile1-dev    # sound: mixing, 3D sound and capture; WAV files in every codec
 )
 TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev                # test and benchmark frameworks
   libirrlicht-dev                                           # the 3D benchmarks' peer renderer
+  libsdl2-mixer-dev                                         # the sound benchmarks' peer mixer
   clang libclang-rt-14-dev                                  # sanitizers and fuzzers
   g++-multilib                                              # the 32-bit record layout check
   xvfb xdotool x11-apps                                     # the real-window tests (x11-apps: xwd screenshots)

@@ -18,3 +18,11 @@ list(APPEND ZARVO_PRIVATE_LIBS SDL2::SDL2)
 find_package(Freetype REQUIRED)
 find_package(Fontconfig REQUIRED)
 list(APPEND ZARVO_PRIVATE_LIBS Freetype::Freetype Fontconfig::Fontconfig)
+
+# Sound (platform/audio): OpenAL Soft (libopenal-dev) mixes, spatialises and captures, and its
+# loopback device renders headless; libsndfile (libsndfile1-dev) reads WAV files in every codec
+# and writes recordings.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(OpenAL REQUIRED IMPORTED_TARGET openal)
+pkg_check_modules(SndFile REQUIRED IMPORTED_TARGET sndfile)
+list(APPEND ZARVO_PRIVATE_LIBS PkgConfig::OpenAL PkgConfig::SndFile)

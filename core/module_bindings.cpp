@@ -7,6 +7,7 @@
 #include "draw2d/draw2d_internal.h"
 #include "image/image_internal.h"
 #include "input/input_internal.h"
+#include "sound/sound_internal.h"
 #include "sprite/sprite_internal.h"
 #include "text/text.h"
 #include "text/text_internal.h"
@@ -90,6 +91,14 @@ void BindBuiltInModules(ModuleTable& table) {
       .setErrorHandler = bitmap::SetErrorHandler,
       .passCoreData = bitmap::PassCoreData,
       .refresh = bitmap::RefreshD3D,
+  };
+  table[Module::Sound] = {
+      .name = "sound",
+      .construct = [](void* window, void*, void*, void*) { sound::Constructor(window); },
+      .destruct = sound::Destructor,
+      .setErrorHandler = sound::SetErrorHandler,
+      .passCoreData = sound::PassCoreData,
+      .update = sound::Update,
   };
   table[Module::Vectors] = {
       .name = "vectors",
