@@ -50,11 +50,11 @@ bool ReadFile(const std::string& path, std::vector<std::uint8_t>& out) {
   return true;
 }
 
-// Decodes a WAV image; a file that does not decode says why on the standard output.
+// Decodes a WAV image; a file that does not decode says why on stderr.
 bool Decode(std::span<const std::uint8_t> file, audio::DecodedWave& out, const std::string& name) {
   std::string reason;
   if (audio::DecodeWave(file, out, reason)) return true;
-  std::printf("%s: %s\n", name.c_str(), reason.c_str());
+  std::fprintf(stderr, "%s: %s\n", name.c_str(), reason.c_str());
   return false;
 }
 
