@@ -128,10 +128,11 @@ float WrapRadians(float angle) {
   return angle;
 }
 
-// The glue chain from `host` reaches `id` (or is longer than any chain may be).
+// The glue chain from `host` reaches `id`, or with the new link would be longer than a chain
+// may be (256 links).
 bool GlueWouldLoop(int id, int host) {
   int at = host;
-  for (int step = 0; step <= kMaxGlueChain; ++step) {
+  for (int links = 1; links <= kMaxGlueChain; ++links) {
     if (at == id) return true;
     const ObjectRecord* next = FindObject(at);
     if (next == nullptr || !next->placement.glued) return false;
@@ -200,7 +201,7 @@ void UpdateWorld(ObjectRecord& object) {
     if (host == nullptr || host == chain.back()) break;
     chain.push_back(host);
   }
-  if (chain.size() > static_cast<std::size_t>(kMaxGlueChain)) chain.back()->placement.glued = false;
+  if (chain.back()->placement.glued) chain.back()->placement.glued = false;  // beyond 256 links
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) Rebuild(**it);
 }
 
