@@ -48,6 +48,7 @@ void DeviceStateCache::texture(gfx::Device& d, int stage, gfx::Texture* texture)
   texture_[at] = texture;
   d.setTexture(stage, texture);
   ++calls_;
+  ++textureBinds_;
 }
 
 void DeviceStateCache::streams(gfx::Device& d, gfx::Buffer* vertices, std::uint32_t stride, gfx::Buffer* indices,

@@ -34,6 +34,7 @@ class DeviceStateCache {
   std::uint32_t renderValue(std::uint32_t state) const { return render_[state]; }
   // Device calls made through the cache since the module started (tests read it).
   std::uint64_t calls() const { return calls_; }
+  std::uint64_t textureBinds() const { return textureBinds_; }
   int stagesUsed = 0;  // stages the last mesh drew with
 
  private:
@@ -51,7 +52,7 @@ class DeviceStateCache {
   std::uint32_t fvf_ = 0;
   bool fvfKnown_ = false;
   const void* material_ = nullptr;
-  std::uint64_t calls_ = 0;
+  std::uint64_t calls_ = 0, textureBinds_ = 0;
 };
 DeviceStateCache& Cache();
 
