@@ -94,6 +94,14 @@ bool Blended(const ObjectRecord& o) {
   return !o.flags.locked && !o.flags.depthCleared && (o.flags.ghost || mode == 2 || mode == 3 || mode == 5 || mode == 6);
 }
 
+// Meshes set the ambient light and fog colour of their own; the device gets the global ones
+// back after each pass, where the camera and light modules (and the next frame) read them.
+void RestoreGlobals(gfx::Device& d) {
+  const DrawManager& dm = State().draw;
+  Cache().render(d, gfx::rs::Ambient, dm.globalAmbient);
+  Cache().render(d, gfx::rs::FogColor, dm.fogColour);
+}
+
 template <class Pick>
 void DrawPicked(gfx::Device& d, Pick pick) {
   const int camera = RenderCameraId();
@@ -164,7 +172,7 @@ void DrawMain() {
   if (dm.resort || dm.lastLiveCount != st.objects.size()) SortByTexture();
   Cull();
   DrawPicked(*d, Solid);
-  d->setTransform(gfx::TransformType::World, gu::MatrixIdentity());
+  RestoreGlobals(*d);
 }
 
 void DrawTransparent() {
@@ -183,6 +191,7 @@ void DrawTransparent() {
   std::stable_sort(dm.transparent.begin(), dm.transparent.end(),
                    [](const ObjectRecord* a, const ObjectRecord* b) { return a->draw.distance > b->draw.distance; });
   for (ObjectRecord* object : dm.transparent) DrawObject(*d, *object);
+  RestoreGlobals(*d);
 }
 
 void DrawOverlays() {
@@ -206,6 +215,7 @@ void DrawOverlays() {
     clearedDepth = true;
     DrawObject(*d, *object);
   }
+  RestoreGlobals(*d);
 }
 
 // Stencil shadows: the stencil starts clear; at the end every marked pixel is darkened by the
