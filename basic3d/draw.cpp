@@ -248,6 +248,26 @@ void DrawUnindexed(gfx::Device& d, const MeshRecord& mesh) {
   }
 }
 
+void DrawIndexed(gfx::Device& d, const MeshRecord& mesh, std::uint32_t firstIndex, std::uint32_t primitives) {
+  if (gfx::Succeeded(d.drawIndexedPrimitive(mesh.primitive, static_cast<int>(mesh.draw.firstVertex), 0,
+                                            static_cast<std::uint32_t>(mesh.vertexCount), firstIndex, primitives))) {
+    CountDraw(primitives);
+  }
+}
+
+// A mesh of several materials: each range of its indices with its own material.
+void DrawRanges(gfx::Device& d, const MeshRecord& mesh) {
+  for (const MaterialRange& range : mesh.ranges) {
+    if (range.firstIndex < 0 || range.primitiveCount <= 0 ||
+        static_cast<long long>(range.firstIndex) + 3LL * range.primitiveCount > mesh.indexCount) {
+      continue;  // a range outside the mesh's indices draws nothing
+    }
+    Cache().material(d, &range, range.material);
+    DrawIndexed(d, mesh, mesh.draw.firstIndex + static_cast<std::uint32_t>(range.firstIndex),
+                static_cast<std::uint32_t>(range.primitiveCount));
+  }
+}
+
 void DrawPoints(gfx::Device& d, bool on) {
   DeviceStateCache& c = Cache();
   c.render(d, gfx::rs::PointSpriteEnable, on ? 1 : 0);
@@ -273,13 +293,10 @@ void DrawMesh(gfx::Device& d, MeshRecord& mesh, bool instanceColour) {
   ApplyStages(d, mesh, instanceColour);
   const bool points = mesh.primitive == gfx::PrimitiveType::PointList;
   if (points) DrawPoints(d, true);
-  if (r.indices != nullptr) {
-    const auto primitives = static_cast<std::uint32_t>(mesh.drawPrimitives);
-    if (gfx::Succeeded(d.drawIndexedPrimitive(mesh.primitive, static_cast<int>(r.firstVertex), 0,
-                                              static_cast<std::uint32_t>(mesh.vertexCount), r.firstIndex,
-                                              primitives))) {
-      CountDraw(primitives);
-    }
+  if (r.indices != nullptr && mesh.useRanges && !mesh.ranges.empty()) {
+    DrawRanges(d, mesh);
+  } else if (r.indices != nullptr) {
+    DrawIndexed(d, mesh, r.firstIndex, static_cast<std::uint32_t>(mesh.drawPrimitives));
   } else {
     DrawUnindexed(d, mesh);
   }

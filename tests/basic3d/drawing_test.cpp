@@ -250,6 +250,27 @@ TEST_F(DrawingTest, TheFrameStepDrawsThroughTheFallbackView) {
   EXPECT_GT(core().frameCounterA, 0);
 }
 
+TEST_F(DrawingTest, MaterialRangesDrawTheirOwnIndicesWithTheirMaterial) {
+  Light({0, 0, 1}, 0);
+  MakeObjectCube(1, 4);
+  PositionObject(1, 0, 0, 5);
+  basic3d::MeshRecord& m = MutableMesh(1);
+  m.useRanges = true;
+  basic3d::MaterialRange front;
+  front.material = {{0, 1, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 0}, {0, 0, 0, 0}, 0};
+  front.firstIndex = 0;  // the face towards the camera
+  front.primitiveCount = 2;
+  basic3d::MaterialRange outside = front;
+  outside.firstIndex = 36;  // past the mesh's indices: drawn by nothing
+  m.ranges = {outside, front};
+  m.useMaterial = true;
+  DrawFrame(kBlue);
+  EXPECT_EQ(Centre(), 0x00FF00u);  // green material, lit head-on
+  m.ranges = {outside};
+  DrawFrame(kBlue);
+  EXPECT_EQ(Centre(), kBlue & 0xFFFFFF);
+}
+
 TEST_F(DrawingTest, ShadowStencilDarkensMarkedPixelsOnly) {
   basic3d::SetStencilMode(1);
   MakeObjectCube(1, 2);
