@@ -94,6 +94,30 @@ bool Blended(const ObjectRecord& o) {
   return !o.flags.locked && !o.flags.depthCleared && (o.flags.ghost || mode == 2 || mode == 3 || mode == 5 || mode == 6);
 }
 
+// The near and far planes of a perspective projection (1 and 3000 when it is not one).
+void DepthRange(const gu::Mat4& m, float* zn, float* zf) {
+  *zn = m.m[2][2] != 0 ? -m.m[3][2] / m.m[2][2] : 1.0f;
+  *zf = m.m[2][2] != 1 ? m.m[2][2] * *zn / (m.m[2][2] - 1) : 3000.0f;
+}
+
+// Mode 5 marks water surfaces: blended objects below the lowest of them count the far plane's
+// distance more, so they are drawn before the water, seen through it.
+void PutUnderWaterFirst(std::vector<ObjectRecord*>& list) {
+  float lowest = 0;
+  bool water = false;
+  for (const ObjectRecord* o : list) {
+    if (!o->flags.mode5) continue;
+    lowest = water ? std::min(lowest, o->placement.world.m[3][1]) : o->placement.world.m[3][1];
+    water = true;
+  }
+  if (!water) return;
+  float zn, zf;
+  DepthRange(State().draw.projection, &zn, &zf);
+  for (ObjectRecord* o : list) {
+    if (o->placement.world.m[3][1] < lowest) o->draw.distance += zf;
+  }
+}
+
 // Meshes set the ambient light and fog colour of their own; the device gets the global ones
 // back after each pass, where the camera and light modules (and the next frame) read them.
 void RestoreGlobals(gfx::Device& d) {
@@ -129,8 +153,8 @@ void SetLockedProjection(gfx::Device& d, bool on) {
   }
   const gu::Mat4& m = dm.projection;
   const float aspect = m.m[0][0] != 0 ? m.m[1][1] / m.m[0][0] : 1.0f;
-  const float zn = m.m[2][2] != 0 ? -m.m[3][2] / m.m[2][2] : 1.0f;
-  const float zf = m.m[2][2] != 1 ? m.m[2][2] * zn / (m.m[2][2] - 1) : 3000.0f;
+  float zn, zf;
+  DepthRange(m, &zn, &zf);
   d.setTransform(gfx::TransformType::Projection,
                  gu::MatrixPerspectiveFovLH(kLockedFieldOfView * 0.017453292f, aspect, zn, zf));
 }
@@ -188,6 +212,7 @@ void DrawTransparent() {
     object->draw.distance = gu::Length(gu::Vec3{w.m[3][0], w.m[3][1], w.m[3][2]} - dm.cameraPosition);
     dm.transparent.push_back(object);
   }
+  PutUnderWaterFirst(dm.transparent);
   std::stable_sort(dm.transparent.begin(), dm.transparent.end(),
                    [](const ObjectRecord* a, const ObjectRecord* b) { return a->draw.distance > b->draw.distance; });
   for (ObjectRecord* object : dm.transparent) DrawObject(*d, *object);

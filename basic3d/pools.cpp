@@ -1,6 +1,6 @@
 // Buffer pools: the meshes of all objects share a few large device buffers, one family per
 // vertex format, so drawing switches buffers rarely. A mesh takes a place at the end of a
-// buffer with room; a deleted mesh leaves a hole. A buffer whose meshes are all gone is
+// buffer with room when it is first drawn; a deleted mesh leaves a hole. A buffer whose meshes are all gone is
 // released, and one that is more than half holes moves its meshes out and is released too.
 #include <algorithm>
 #include <cstring>
@@ -156,7 +156,6 @@ void ForgetObject(ObjectRecord& object) {
   if (object.master == nullptr) {
     for (MeshRecord* mesh : object.meshes) RemoveMeshFromPools(*mesh);
   }
-  object.flags.needsAdding = true;
   RequestResort();
 }
 

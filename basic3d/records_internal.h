@@ -148,7 +148,7 @@ struct RenderFlags {
   int transparencyMode = 0;
   bool mode5 = false;
   bool depthCleared = false, locked = false, reflective = false, clipReflection = false;
-  bool excluded = false, inDrawList = true, needsAdding = true;
+  bool excluded = false, inDrawList = true;
   bool castsShadow = false, shadowSuppressed = false;
 };
 

@@ -56,7 +56,6 @@ struct DrawManager {
   std::size_t lastLiveCount = 0;
   std::vector<ObjectRecord*> drawList;  // passed culling for the camera being drawn
   std::vector<ObjectRecord*> transparent;
-  bool waitingToAdd = false;            // some object's needs-adding byte is set
   std::uint32_t globalAmbient = 0, fogColour = 0;
   gfx::Material whiteMaterial{{1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}, {0, 0, 0, 0}, 10};
   std::uint32_t defaultCull = static_cast<std::uint32_t>(gfx::Cull::Ccw);

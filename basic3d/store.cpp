@@ -293,9 +293,7 @@ bool Finish(ObjectRecord& object, float radius) {
   if (radius != -1.0f) c.radius = radius;
   c.scaledRadius = c.radius;
   c.collisionRadius = c.radius;
-  object.flags.needsAdding = true;
   object.flags.inDrawList = State().addToDrawList;
-  State().draw.waitingToAdd = true;
   UpdateWorld(object);
   return true;
 }

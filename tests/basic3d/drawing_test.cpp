@@ -81,6 +81,11 @@ TEST_F(DrawingTest, TransparentObjectsBlendFarthestFirst) {
   PositionObject(4, 0, 0, 40);
   DrawFrame();
   EXPECT_EQ(Drawn(), (Order{4, 2, 3, 1}));
+  // Water (mode 5) at y 0: the nearest object, moved below it, is drawn before everything.
+  SetObject(2, 1, 5, 1);
+  PositionObject(1, 0, -2, 10);
+  DrawFrame();
+  EXPECT_EQ(Drawn(), (Order{4, 1, 2, 3}));
 }
 
 TEST_F(DrawingTest, LockedObjectsIgnoreTheView) {
