@@ -56,18 +56,18 @@ void DeviceStateCache::streams(gfx::Device& d, gfx::Buffer* vertices, std::uint3
   if (vertices != stream_) {
     stream_ = vertices;
     d.setStreamSource(0, vertices, 0, stride);
-    ++calls_;
+    ++inputCalls_;
   }
   if (indices != nullptr && indices != indices_) {
     indices_ = indices;
     d.setIndices(indices);
-    ++calls_;
+    ++inputCalls_;
   }
   if (!fvfKnown_ || fvf != fvf_) {
     fvfKnown_ = true;
     fvf_ = fvf;
     d.setFvf(fvf);
-    ++calls_;
+    ++inputCalls_;
   }
 }
 

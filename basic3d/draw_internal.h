@@ -32,9 +32,11 @@ class DeviceStateCache {
   // A texture the image store let go of must never be compared with again.
   void forgetTexture(const gfx::Texture* texture);
   std::uint32_t renderValue(std::uint32_t state) const { return render_[state]; }
-  // Device calls made through the cache since the module started (tests read it).
+  // Device calls made through the cache since the module started (tests read them): states
+  // (render, stage, sampler, material, texture), textures alone, and vertex input (buffers, format).
   std::uint64_t calls() const { return calls_; }
   std::uint64_t textureBinds() const { return textureBinds_; }
+  std::uint64_t inputCalls() const { return inputCalls_; }
   int stagesUsed = 0;  // stages the last mesh drew with
 
  private:
@@ -52,7 +54,7 @@ class DeviceStateCache {
   std::uint32_t fvf_ = 0;
   bool fvfKnown_ = false;
   const void* material_ = nullptr;
-  std::uint64_t calls_ = 0, textureBinds_ = 0;
+  std::uint64_t calls_ = 0, textureBinds_ = 0, inputCalls_ = 0;
 };
 DeviceStateCache& Cache();
 

@@ -10,8 +10,19 @@
 namespace zarvo::basic3d {
 namespace {
 
-constexpr std::uint32_t kPoolVertices = 65535;
+// A format's first buffer is small; each further one doubles, up to the largest a 16-bit index
+// reaches, so small scenes hold little memory and large ones switch buffers rarely.
+constexpr std::uint32_t kFirstPoolVertices = 4096, kPoolVertices = 65535;
 constexpr std::uint32_t kPoolIndices = 3 * 65535;
+
+template <class Pool, class Same>
+std::uint32_t UsualSize(const std::list<Pool>& pools, std::uint32_t first, std::uint32_t largest, Same same) {
+  std::uint64_t size = first;
+  for (const Pool& pool : pools) {
+    if (same(pool)) size *= 2;
+  }
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(size, largest));
+}
 
 template <class Pool>
 void ErasePool(std::list<Pool>& pools, const Pool* pool) {
@@ -53,7 +64,9 @@ VertexPool* VertexPoolFor(gfx::Device& d, const MeshRecord& mesh) {
   pool.fvf = mesh.fvf;
   pool.stride = mesh.vertexSize;
   const auto stride = static_cast<std::uint32_t>(mesh.vertexSize);
-  pool.buffer = MakeBuffer(kPoolVertices, count, stride, pool.capacity, [&](std::uint32_t bytes, gfx::Buffer** out) {
+  const std::uint32_t usual = UsualSize(dm.vertexPools, kFirstPoolVertices, kPoolVertices,
+                                        [&mesh](const VertexPool& p) { return p.fvf == mesh.fvf; });
+  pool.buffer = MakeBuffer(usual, count, stride, pool.capacity, [&](std::uint32_t bytes, gfx::Buffer** out) {
     return d.createVertexBuffer(bytes, gfx::usage::WriteOnly, mesh.fvf, gfx::Pool::Default, out);
   });
   if (!pool.buffer) return nullptr;
@@ -67,7 +80,9 @@ IndexPool* IndexPoolFor(gfx::Device& d, std::uint32_t count) {
     if (pool.used + count <= pool.capacity) return &pool;
   }
   IndexPool pool;
-  pool.buffer = MakeBuffer(kPoolIndices, count, 2, pool.capacity, [&](std::uint32_t bytes, gfx::Buffer** out) {
+  const std::uint32_t usual =
+      UsualSize(dm.indexPools, 3 * kFirstPoolVertices, kPoolIndices, [](const IndexPool&) { return true; });
+  pool.buffer = MakeBuffer(usual, count, 2, pool.capacity, [&](std::uint32_t bytes, gfx::Buffer** out) {
     return d.createIndexBuffer(bytes, gfx::usage::WriteOnly, gfx::Format::Index16, gfx::Pool::Default, out);
   });
   if (!pool.buffer) return nullptr;

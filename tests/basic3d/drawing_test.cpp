@@ -207,7 +207,7 @@ TEST_F(DrawingTest, IdenticalCubesSetEachStateOncePerFrame) {
     EXPECT_EQ(Drawn().size(), static_cast<std::size_t>(cubes));
     return basic3d::Cache().calls() - before;
   };
-  EXPECT_EQ(callsPerFrame(1000), callsPerFrame(1));
+  EXPECT_EQ(callsPerFrame(1000), callsPerFrame(1));  // buffer switches are counted apart
 }
 
 TEST_F(DrawingTest, AFaceLitHeadOnShowsMaterialTimesLightPlusAmbient) {

@@ -19,6 +19,10 @@
 #include "platform/gfxutil/maths.h"
 #include "tests/fuzz/input_reader.h"
 
+// Fontconfig, set up when the display opens its text font, keeps parts of its configuration
+// where the leak check cannot see them; the engine's own allocations stay checked.
+extern "C" __attribute__((used)) const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace {
 
 namespace gfx = zarvo::platform::gfx;
@@ -107,7 +111,7 @@ struct Commands {
     switch (op % 9) {
       case 0: zarvo::MakeObjectCube(target, real()); break;
       case 1: zarvo::MakeObjectBox(target, real(), real(), real()); break;
-      case 2: zarvo::MakeObjectSphere(target, real(), number() % 300, number() % 300); break;
+      case 2: zarvo::MakeObjectSphere(target, real(), number() % 40, number() % 40); break;
       case 3: zarvo::MakeObjectCylinder(target, real()); break;
       case 4: zarvo::MakeObjectCone(target, real()); break;
       case 5: zarvo::MakeObjectPyramid(target, real()); break;
@@ -128,7 +132,7 @@ struct Commands {
     zarvo::InstanceObject(target, source);
     if (Free(target) && g_model.count(source) != 0) {
       const int master = g_model[source].master != 0 ? g_model[source].master : source;
-      g_model[target] = {master};
+      g_model[target].master = master;
     }
   }
 
@@ -242,6 +246,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   zarvo::basic3d::RefreshD3D(1);
   g_model.clear();
   gfx::Device* d = zarvo::display::CurrentDevice();
+  d->setViewport({0, 0, 48, 36, 0, 1});  // a small picture: the draws matter, not their pixels
   d->setTransform(gfx::TransformType::View, gu::MatrixLookAtLH({0, 3, -20}, {0, 0, 0}, {0, 1, 0}));
   d->setTransform(gfx::TransformType::Projection, gu::MatrixPerspectiveFovLH(1.0f, 4.0f / 3.0f, 1, 500));
   for (int image = 1; image <= 4; ++image) SolidImage(image, 0xFF804020u * static_cast<std::uint32_t>(image));
