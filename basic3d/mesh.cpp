@@ -43,6 +43,18 @@ void GrowSlots(MeshRecord& mesh, std::size_t count) {
   }
 }
 
+// Stage 0 without a second texture, showing the diffuse colour with its own coordinates.
+TextureSlot& ResetSlotZero(MeshRecord& mesh) {
+  GrowSlots(mesh, 1);
+  TextureSlot& slot = mesh.slots[0];
+  slot.second = {};
+  slot.stage = 0;
+  slot.colourOp = static_cast<std::uint32_t>(gfx::TexOp::SelectArg1);
+  slot.colourArg1 = slot.colourArg2 = gfx::ta::Diffuse;
+  slot.texCoordMode = 0;
+  return slot;
+}
+
 }  // namespace
 
 bool SetupMesh(MeshRecord& mesh, std::uint32_t fvf, long long vertexCount, long long indexCount) {
@@ -103,27 +115,14 @@ void ComputeBounds(MeshRecord& mesh) {
 }
 
 void PrepareMesh(MeshRecord& mesh, int image) {
-  GrowSlots(mesh, 1);
-  TextureSlot& slot = mesh.slots[0];
-  slot.second = {};
-  slot.stage = 0;
-  slot.colourOp = static_cast<std::uint32_t>(gfx::TexOp::SelectArg1);
-  slot.colourArg1 = slot.colourArg2 = gfx::ta::Diffuse;
-  slot.texCoordMode = 0;
-  SlotFromImage(slot, image);
+  SlotFromImage(ResetSlotZero(mesh), image);
   mesh.useMaterial = false;
 }
 
 void ResetTextures(MeshRecord& mesh) {
-  GrowSlots(mesh, 1);
+  ResetSlotZero(mesh);
   mesh.alphaValue = 0;
   mesh.alphaFactor = false;
-  TextureSlot& slot = mesh.slots[0];
-  slot.second = {};
-  slot.stage = 0;
-  slot.colourOp = static_cast<std::uint32_t>(gfx::TexOp::SelectArg1);
-  slot.colourArg1 = slot.colourArg2 = gfx::ta::Diffuse;
-  slot.texCoordMode = 0;
 }
 
 void SetSlotImage(MeshRecord& mesh, int stage, int image) {
