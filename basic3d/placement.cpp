@@ -176,11 +176,22 @@ bool CurrentView(gu::Mat4* view) {
 
 }  // namespace
 
+// Axes whose angle is 0 are left out of the product: multiplying by the identity changes
+// nothing, and most objects turn about one axis only.
 gu::Mat4 EulerRotation(const Placement& p) {
-  const gu::Mat4 rx = gu::MatrixRotationX(p.rotation.x * kRadians);
-  const gu::Mat4 ry = gu::MatrixRotationY(p.rotation.y * kRadians);
-  const gu::Mat4 rz = gu::MatrixRotationZ(p.rotation.z * kRadians);
-  return p.rotationOrder == 1 ? rz * ry * rx : rx * ry * rz;
+  gu::Mat4 axes[3];
+  int count = 0;
+  const float x = p.rotation.x, y = p.rotation.y, z = p.rotation.z;
+  auto add = [&](float angle, gu::Mat4 (*make)(float)) {
+    if (angle != 0) axes[count++] = make(angle * kRadians);
+  };
+  const bool zyx = p.rotationOrder == 1;
+  add(zyx ? z : x, zyx ? gu::MatrixRotationZ : gu::MatrixRotationX);
+  add(y, gu::MatrixRotationY);
+  add(zyx ? x : z, zyx ? gu::MatrixRotationX : gu::MatrixRotationZ);
+  gu::Mat4 r = count > 0 ? axes[0] : gu::MatrixIdentity();
+  for (int i = 1; i < count; ++i) r = r * axes[i];
+  return r;
 }
 
 void MarkMoved(ObjectRecord& object) {
