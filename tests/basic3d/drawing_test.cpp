@@ -276,12 +276,23 @@ TEST_F(DrawingTest, MaterialRangesDrawTheirOwnIndicesWithTheirMaterial) {
   EXPECT_EQ(Centre(), kBlue & 0xFFFFFF);
 }
 
-TEST_F(DrawingTest, ShadowStencilDarkensMarkedPixelsOnly) {
+TEST_F(DrawingTest, ShadowStencilDarkensMarkedPixelsOverTheWholeTarget) {
   basic3d::SetStencilMode(1);
   MakeObjectCube(1, 2);
   PositionObject(1, 0, 0, 5);
   DrawFrame(0xFFFFFFFF);
   EXPECT_EQ(snapshot().at(0, 0), 0xFFFFFFu);  // no shadow volume marked the stencil
+  // Pixels marked as a shadow volume would mark them: darkened by the shade strength 64 of 255.
+  device()->clear(0, nullptr, gfx::clear::Target | gfx::clear::ZBuffer, 0xFFFFFFFF, 1.0f, 0);
+  basic3d::StencilStart();
+  const gfx::Rect marked[] = {{0, 0, 10, 10}, {630, 470, 640, 480}};
+  device()->clear(2, marked, gfx::clear::Stencil, 0, 1.0f, 1);
+  basic3d::StencilEnd();
+  device()->flushDraws();
+  const Picture p = snapshot();
+  const int shaded = 255 - (255 * 64 + 127) / 255;
+  for (auto [x, y] : {std::pair{0, 0}, std::pair{639, 479}}) EXPECT_NEAR(Red(p.at(x, y)), shaded, 1) << x << "," << y;
+  EXPECT_EQ(p.at(320, 0), 0xFFFFFFu);
   basic3d::SetStencilMode(0);
 }
 
