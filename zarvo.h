@@ -1,6 +1,8 @@
 // Zarvo: every command of the engine. Include this one header.
 #pragma once
 
+#include "basic3d/basic3d.h"
+#include "basic3d/fallback_view.h"
 #include "bitmap/bitmap.h"
 #include "core/core.h"
 #include "core/errors.h"

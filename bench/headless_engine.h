@@ -1,4 +1,4 @@
-// The engine as a benchmark brings it up: fresh, headless, 640 x 480.
+// The engine as a benchmark brings it up: fresh, headless, 640 x 480 unless asked otherwise.
 #pragma once
 
 #include <cstdint>
@@ -10,14 +10,14 @@
 namespace zarvo::bench {
 
 // Brings up a fresh headless engine on the current clock; false when the display cannot open.
-inline bool OpenHeadless() {
+inline bool OpenHeadless(int width = 640, int height = 480) {
   static std::int32_t errorSlot = 0;
   setenv("ZARVO_VIDEO", "headless", 1);
   unsetenv("ZARVO_INPUT");
   core::DestructModules();
   InitCoreData();
   SetCoreErrorHandler(&errorSlot);
-  return OpenDisplay(1, 640, 480, 32, nullptr, "") == 0;
+  return OpenDisplay(1, width, height, 32, nullptr, "") == 0;
 }
 
 }  // namespace zarvo::bench

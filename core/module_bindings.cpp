@@ -1,5 +1,6 @@
 // The entry points of every module built into the engine, bound into the core's table.
 // A module that is not built leaves its entry empty and the core skips it.
+#include "basic3d/basic3d_internal.h"
 #include "bitmap/bitmap_internal.h"
 #include "core/modules.h"
 #include "display/display.h"
@@ -107,6 +108,22 @@ void BindBuiltInModules(ModuleTable& table) {
       .setErrorHandler = vectors::SetErrorHandler,
       .passCoreData = vectors::PassCoreData,
       .refresh = vectors::RefreshD3D,
+  };
+  table[Module::Objects3D] = {
+      .name = "3d objects",
+      .construct = [](void*, void*, void*, void*) { basic3d::Constructor(); },
+      .destruct = basic3d::Destructor,
+      .setErrorHandler = basic3d::SetErrorHandler,
+      .passCoreData = basic3d::PassCoreData,
+      .refresh = basic3d::RefreshD3D,
+  };
+  table.objects = {
+      .stencilStart = basic3d::StencilStart,
+      .drawMain = basic3d::DrawMain,
+      .drawTransparent = basic3d::DrawTransparent,
+      .stencilEnd = basic3d::StencilEnd,
+      .drawOverlays = basic3d::DrawOverlays,
+      .rememberPlacement = basic3d::RememberPlacement,
   };
 }
 

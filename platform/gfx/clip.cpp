@@ -26,7 +26,8 @@ std::uint32_t LerpColour(std::uint32_t a, std::uint32_t b, float t) {
   std::uint32_t out = 0;
   for (int shift = 0; shift < 32; shift += 8) {
     const float ca = static_cast<float>((a >> shift) & 0xFF), cb = static_cast<float>((b >> shift) & 0xFF);
-    out |= static_cast<std::uint32_t>(std::clamp(ca + (cb - ca) * t + 0.5f, 0.0f, 255.0f)) << shift;
+    const float c = ca + (cb - ca) * t + 0.5f;  // NaN when t is (an edge between infinite positions): 0
+    out |= (c > 0.0f ? static_cast<std::uint32_t>(std::min(c, 255.0f)) : 0u) << shift;
   }
   return out;
 }

@@ -56,9 +56,11 @@ class Helper {
   std::thread thread_;  // last: starts after the members it uses exist
 };
 
-// One per process, shared by every device (draws are issued from one thread).
+// One per process, shared by every device (draws are issued from one thread). It is never
+// destroyed: a device released while the program's statics are torn down at exit still waits
+// for it, and the thread ends with the process.
 Helper& TheHelper() {
-  static Helper helper;
+  static Helper& helper = *new Helper;
   return helper;
 }
 

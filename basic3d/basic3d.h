@@ -1,0 +1,112 @@
+// 3D objects: numbered objects made from shapes, placed, turned, glued, instanced and drawn for
+// every camera each frame. Objects are numbered 1 to 22,000,000; angles are degrees, scales are
+// percentages (100 = unchanged). An object is a hierarchy of limbs (limb 0 is its root) whose
+// meshes carry the vertices, textures and render settings.
+//
+// Failures go to the error slot and change nothing: 7006 an object number out of range, 7007 a
+// new object's number in use, 7008 no such object, 7021 a limb number out of range, 7023 no
+// such limb (or a glue that would loop), 7001/7003 a bad or missing mesh, 7002 a mesh that
+// cannot be made, 7029 a sphere that cannot be made. Queries then return 0.
+#pragma once
+
+namespace zarvo {
+
+// ---- Making objects -----------------------------------------------------------------------------
+void MakeObjectCube(int id, float size);                            // a box of size on every side
+void MakeObjectBox(int id, float width, float height, float depth);  // a box
+void MakeObjectSphere(int id, float size, int rings = 12, int segments = 12);  // diameter size
+void MakeObjectCylinder(int id, float size);                        // open tube, radius and half height size/2
+void MakeObjectCone(int id, float size);                            // open-based cone
+void MakeObjectPyramid(int id, float size);                         // square-based pyramid
+void MakeObjectPlane(int id, float width, float height);            // two-sided rectangle facing -z
+void MakeObjectPlaneSquare(int id, float size);                     // the same, square
+void MakeObjectTriangle(int id, float x1, float y1, float z1, float x2, float y2, float z2, float x3, float y3,
+                        float z3);                                  // one two-sided triangle
+void MakeObjectFromMesh(int id, int mesh, int image = 0);           // a copy of a standalone mesh
+void MakeObjectFromLimb(int id, int source, int limb);              // a copy of another object's limb mesh
+// Replaces an object's limbs by one empty mesh of the vertex format (format bits, as 0x112).
+void RebuildObjectAsEmptyMesh(int id, int vertexFormat, int vertexCount, int indexCount);
+
+// ---- Life cycle ---------------------------------------------------------------------------------
+void InstanceObject(int id, int source);  // a new object drawing the source's meshes
+void DeleteObject(int id);                // runs its delete callbacks; a master takes its instances along
+void DeleteObjects(int from, int to);     // every existing object in from..to
+int ObjectExist(int id);                  // 1 or 0 (7006 out of range)
+// Calls callback(id, userValue) when the object is deleted, in the order added (25 at most).
+using ObjectDeleteCallback = void (*)(int id, int userValue);
+void AddObjectDeleteCallback(int id, ObjectDeleteCallback callback, int userValue);
+
+// ---- Placement ----------------------------------------------------------------------------------
+void PositionObject(int id, float x, float y, float z);
+void RotateObject(int id, float x, float y, float z);  // Euler angles; leaves free flight
+void XRotateObject(int id, float angle);
+void YRotateObject(int id, float angle);
+void ZRotateObject(int id, float angle);
+void ScaleObject(int id, float x, float y, float z);   // percentages
+void PointObject(int id, float x, float y, float z);   // turn to face the point
+void MoveObject(int id, float distance);               // along the look direction
+void MoveObjectLeft(int id, float distance);
+void MoveObjectRight(int id, float distance);
+void MoveObjectUp(int id, float distance);
+void MoveObjectDown(int id, float distance);
+void SetObjectRotationXYZ(int id);                     // angles apply X, then Y, then Z (default)
+void SetObjectRotationZYX(int id);                     // angles apply Z, then Y, then X
+
+// ---- Free flight (turns about the object's own axes) --------------------------------------------
+void TurnObjectLeft(int id, float angle);
+void TurnObjectRight(int id, float angle);
+void PitchObjectUp(int id, float angle);
+void PitchObjectDown(int id, float angle);
+void RollObjectLeft(int id, float angle);
+void RollObjectRight(int id, float angle);
+
+// ---- Glue, pivot and orientation ----------------------------------------------------------------
+// Follow limb `limb` of `host`: mode 0 position and rotation, 1 position only, 2 also resets the
+// object's own position to (0, 0, 0). A glue that would make a loop reports 7023.
+void GlueObjectToLimb(int id, int host, int limb, int mode = 0);
+void UnglueObject(int id);                              // stays where the glue had put it
+void FixObjectPivot(int id);                            // the current rotation becomes the rest pose
+void SetObjectToObjectOrientation(int id, int source);  // copy the source's orientation
+void SetObjectToObjectOrientation(int id, int source, int limb);  // face as the source's limb does
+void SetObjectToCameraOrientation(int id);              // face as the current camera does
+
+// ---- Limb placement -----------------------------------------------------------------------------
+void OffsetLimb(int id, int limb, float x, float y, float z);
+void RotateLimb(int id, int limb, float x, float y, float z);  // degrees
+void ScaleLimb(int id, int limb, float x, float y, float z);   // percentages
+
+// ---- Appearance ---------------------------------------------------------------------------------
+void TextureObject(int id, int image);             // stage 0 of every mesh shows the image
+void TextureObject(int id, int stage, int image);  // one stage (-1: stage 0)
+void HideObject(int id);
+void ShowObject(int id);
+void SetObjectMask(int id, unsigned mask);        // bit n: camera n draws the object
+void LockObjectOn(int id);                        // drawn over the scene, fixed to the screen
+void LockObjectOff(int id);
+void DisableObjectZDepth(int id);                 // drawn last, over everything
+void EnableObjectZDepth(int id);
+void GhostObjectOn(int id, int mode = -1);        // blended (modes 0..5); -1 keeps each mesh's mode
+void GhostObjectOff(int id);
+void FadeObject(int id, float percent);           // vertex colours or material at percent
+void SetObject(int id, int solid, int transparency, int cull);              // wireframe, blending, culling
+void SetObject(int id, int solid, int transparency, int cull, int filter);  // and stage 0's filter
+
+// ---- Queries --------------------------------------------------------------------------------------
+struct ObjectVector {
+  float x = 0, y = 0, z = 0;
+};
+float ObjectPositionX(int id);  // a glued object's place in the world
+float ObjectPositionY(int id);
+float ObjectPositionZ(int id);
+float ObjectAngleX(int id);
+float ObjectAngleY(int id);
+float ObjectAngleZ(int id);
+ObjectVector ObjectPositionVector(int id);  // the stored position
+ObjectVector ObjectAngleVector(int id);     // the stored angles
+int ObjectVisible(int id);                  // 1 when shown
+float ObjectSizeX(int id, int scaled = 0);  // bounds extent (scaled = 1: times the scale)
+float ObjectSizeY(int id, int scaled = 0);
+float ObjectSizeZ(int id, int scaled = 0);
+float ObjectSize(int id, int scaled = 0);   // radius (scaled = 1: times the mean scale)
+
+}  // namespace zarvo
