@@ -170,6 +170,36 @@ void RequestActivation(Display* display, ::Window w) {
   x.sendEvent(display, x.defaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
 }
 
+// The process id a window declares (_NET_WM_PID), or 0.
+long ProcessOf(Display* display, ::Window w) {
+  const Xlib& x = Functions();
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, remaining = 0;
+  unsigned char* data = nullptr;
+  long pid = 0;
+  if (x.getWindowProperty(display, w, x.internAtom(display, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL, &type,
+                          &format, &count, &remaining, &data) == Success &&
+      data != nullptr) {
+    if (format == 32 && count == 1) pid = *reinterpret_cast<const long*>(data);  // format 32 comes as longs
+    x.free(data);
+  }
+  return pid;
+}
+
+// Asks `w` to close as its close button does.
+void RequestClose(Display* display, ::Window w) {
+  const Xlib& x = Functions();
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = w;
+  event.xclient.message_type = x.internAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(x.internAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  x.sendEvent(display, w, False, NoEventMask, &event);
+}
+
 }  // namespace
 
 bool Available(SDL_Window* window) {
@@ -239,6 +269,21 @@ bool Lower(SDL_Window* window) {
   return IgnoringErrors(display, [&] {
     Functions().lowerWindow(display, FrameOf(display, info.info.x11.window));
     return true;
+  });
+}
+
+bool CloseWindowsOfProcess(SDL_Window* window, int pid) {
+  SDL_SysWMinfo info;
+  if (!Functions().loaded || !Info(window, info)) return false;
+  Display* display = info.info.x11.display;
+  return IgnoringErrors(display, [&] {
+    bool asked = false;
+    for (::Window w : TopLevelCandidates(display)) {
+      if (ProcessOf(display, w) != pid) continue;
+      RequestClose(display, w);
+      asked = true;
+    }
+    return asked;
   });
 }
 
