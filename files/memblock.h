@@ -47,14 +47,14 @@ void ArrayFromMemblockBytes(void* elements, std::size_t elementSize, std::size_t
 }  // namespace detail
 
 // A memblock holding the array's elements (109 no array, 53 no elements).
-template <class T>
-void MakeMemblockFromArray(int memblock, std::span<T> array) {
+template <class T, std::size_t Extent>
+void MakeMemblockFromArray(int memblock, std::span<T, Extent> array) {
   static_assert(std::is_trivially_copyable_v<T>, "memblocks hold plain bytes");
   detail::MemblockFromArrayBytes(memblock, array.data(), sizeof(T), array.size());
 }
 // Copies the memblock into the array, as many bytes as the smaller of the two holds.
-template <class T>
-void MakeArrayFromMemblock(std::span<T> array, int memblock) {
+template <class T, std::size_t Extent>
+void MakeArrayFromMemblock(std::span<T, Extent> array, int memblock) {
   static_assert(std::is_trivially_copyable_v<T> && !std::is_const_v<T>, "memblocks fill plain, writable bytes");
   detail::ArrayFromMemblockBytes(array.data(), sizeof(T), array.size(), memblock);
 }

@@ -40,6 +40,8 @@ void Report(int code) { State().errors.report(code); }
 // ---- Entries ------------------------------------------------------------------------------------
 
 void Constructor() {
+  // The state is made first, so that it is still there when the exit handler runs.
+  State();
   static const bool registered = std::atexit(WriteOutAtExit) == 0;
   (void)registered;
   CloseEverything();
