@@ -22,14 +22,14 @@ constexpr std::int64_t kFileBytes = 100'000'000;
 constexpr std::int64_t kLongs = kFileBytes / 4;  // 25 million
 constexpr int kLines = 1'000'000;
 
-// The run's folder, removed when the run ends.
+// The run's folder, removed when the run ends (and so never destroyed before that).
 const std::string& Folder() {
-  static const std::string folder = [] {
+  static const std::string& folder = *new std::string([] {
     std::string pattern = (std::filesystem::temp_directory_path() / "zarvo-bench-files-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) std::abort();
     std::atexit([] { std::filesystem::remove_all(Folder()); });
     return pattern;
-  }();
+  }());
   return folder;
 }
 

@@ -19,16 +19,6 @@ namespace {
 using files::State;
 namespace os = platform::os;
 
-std::string CurrentFolder() {
-  std::string folder(256, '\0');
-  while (::getcwd(folder.data(), folder.size()) == nullptr) {
-    if (errno != ERANGE) return {};
-    folder.resize(folder.size() * 2);
-  }
-  folder.resize(folder.find('\0'));
-  return folder;
-}
-
 void Print(const std::string& line) {
   const CoreData* core = State().core;
   if (core != nullptr && core->printText != nullptr) core->printText(line.c_str(), 1);
@@ -81,11 +71,11 @@ void SetDir(const char* path) {
   if (target.empty() || ::chdir(target.c_str()) != 0) files::Report(files::kSetDirFailed);
 }
 
-char* GetDir(char* previous) { return MakeResultString(previous, CurrentFolder()); }
+char* GetDir(char* previous) { return MakeResultString(previous, os::CurrentFolder()); }
 
 void Dir() {
   std::vector<os::FolderEntry> entries;
-  Print(CurrentFolder() + ":");
+  Print(os::CurrentFolder() + ":");
   os::ListFolder(".", entries);
   for (const os::FolderEntry& entry : entries) Print(entry.directory ? "<dir>" + entry.name : entry.name);
 }

@@ -2,6 +2,8 @@
 // module and the shared steps of every conversion.
 #include "files/memblock.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -62,8 +64,19 @@ void FreeAll() {
   for (int n = 0; n <= kMaxNumber; ++n) Install(n, nullptr, 0);
 }
 
+// The machine's memory: no block can be larger (and asking the heap for an absurd size is
+// itself an error in some allocators).
+std::uint64_t PhysicalMemory() {
+  static const std::uint64_t bytes = [] {
+    const long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGESIZE);
+    return pages > 0 && pageSize > 0 ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize)
+                                     : std::uint64_t{SIZE_MAX};
+  }();
+  return bytes;
+}
+
 Block Allocate(std::uint64_t size, bool zeroed) {
-  if (size == 0 || size > SIZE_MAX) return nullptr;
+  if (size == 0 || size > SIZE_MAX || size > PhysicalMemory()) return nullptr;
   return Block(static_cast<std::uint8_t*>(zeroed ? std::calloc(1, size) : std::malloc(size)));
 }
 

@@ -129,22 +129,15 @@ int ReadWord(int slot) { return files::ReadValue<std::uint16_t>(slot); }
 int ReadLong(int slot) { return files::ReadValue<std::int32_t>(slot); }
 float ReadFloat(int slot) { return files::ReadValue<float>(slot); }
 
-void ReadByte(int slot, int* value) {
-  const int read = ReadByte(slot);
+// The forms that store the value: the read happens (and moves on) even without a variable.
+template <class T>
+void StoreRead(T* value, T read) {
   if (value != nullptr) *value = read;
 }
-void ReadWord(int slot, int* value) {
-  const int read = ReadWord(slot);
-  if (value != nullptr) *value = read;
-}
-void ReadLong(int slot, int* value) {
-  const int read = ReadLong(slot);
-  if (value != nullptr) *value = read;
-}
-void ReadFloat(int slot, float* value) {
-  const float read = ReadFloat(slot);
-  if (value != nullptr) *value = read;
-}
+void ReadByte(int slot, int* value) { StoreRead(value, ReadByte(slot)); }
+void ReadWord(int slot, int* value) { StoreRead(value, ReadWord(slot)); }
+void ReadLong(int slot, int* value) { StoreRead(value, ReadLong(slot)); }
+void ReadFloat(int slot, float* value) { StoreRead(value, ReadFloat(slot)); }
 
 char* ReadString(char* previous, int slot) {
   std::string line;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -47,8 +48,11 @@ bool SearchOrder(const FolderEntry& a, const FolderEntry& b) {
   return folded != 0 ? folded < 0 : a.name < b.name;
 }
 
-// The names in an open folder other than "." and "..". Takes ownership of fd.
-bool NamesIn(int fd, std::vector<std::string>& names) {
+// The names in an open folder other than "." and "..", read through a descriptor of its own.
+bool NamesIn(const File& folder, std::vector<std::string>& names) {
+  const int fd = ::fcntl(folder.fd(), F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) return false;
+  ::lseek(fd, 0, SEEK_SET);
   DIR* dir = ::fdopendir(fd);
   if (dir == nullptr) {
     ::close(fd);
@@ -64,12 +68,9 @@ bool NamesIn(int fd, std::vector<std::string>& names) {
 // Empties the folder `name` inside `parentFd`, depth levels below the folder RemoveTree was given.
 bool RemoveContents(int parentFd, const std::string& name, int depth) {
   if (depth > kMaxRemoveDepth) return false;
-  const int fd = ::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return false;
-  const int keep = ::dup(fd);  // NamesIn closes its descriptor; this one stays for the removals
-  File folder(keep);
+  const File folder(::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   std::vector<std::string> names;
-  if (!folder.ok() || !NamesIn(fd, names)) return false;
+  if (!folder.ok() || !NamesIn(folder, names)) return false;
   for (const std::string& child : names) {
     struct stat st {};
     if (::fstatat(folder.fd(), child.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
@@ -113,10 +114,9 @@ bool IsBlockDevice(unsigned major, unsigned minor) {
 }
 
 // Adds the regular files below the open folder `fd` (whose path from the root is `prefix`).
-void AddTreeFiles(int fd, std::vector<std::string>& prefix, std::vector<TreeFile>& files) {
-  File folder(::dup(fd));
+void AddTreeFiles(const File& folder, std::vector<std::string>& prefix, std::vector<TreeFile>& files) {
   std::vector<std::string> names;
-  if (!folder.ok() || !NamesIn(fd, names)) return;
+  if (!NamesIn(folder, names)) return;
   std::vector<FolderEntry> entries;
   for (std::string& name : names) entries.push_back(FolderEntry{.name = std::move(name)});
   std::sort(entries.begin(), entries.end(), SearchOrder);
@@ -125,10 +125,10 @@ void AddTreeFiles(int fd, std::vector<std::string>& prefix, std::vector<TreeFile
     if (::fstatat(folder.fd(), entry.name.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0) continue;
     prefix.push_back(entry.name);
     if (S_ISDIR(own.st_mode)) {
-      const int child = prefix.size() <= kMaxTreeDepth
-                            ? ::openat(folder.fd(), entry.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
-                            : -1;
-      if (child >= 0) AddTreeFiles(child, prefix, files);
+      const File child(prefix.size() <= kMaxTreeDepth
+                           ? ::openat(folder.fd(), entry.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+                           : -1);
+      if (child.ok()) AddTreeFiles(child, prefix, files);
     } else if (::fstatat(folder.fd(), entry.name.c_str(), &target, 0) == 0 && S_ISREG(target.st_mode)) {
       files.push_back(TreeFile{prefix, static_cast<std::int64_t>(target.st_size)});
     }
@@ -140,15 +140,15 @@ void AddTreeFiles(int fd, std::vector<std::string>& prefix, std::vector<TreeFile
 
 bool ListTreeFiles(const std::string& root, std::vector<TreeFile>& files) {
   files.clear();
-  const int fd = ::open(root.empty() ? "." : root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
+  const File folder(::open(root.empty() ? "." : root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!folder.ok()) return false;
   std::vector<std::string> prefix;
-  AddTreeFiles(fd, prefix, files);
+  AddTreeFiles(folder, prefix, files);
   return true;
 }
 
 File OpenFolderBelow(int rootFd, std::span<const std::string> parts, bool create) {
-  File folder(::dup(rootFd));
+  File folder(::fcntl(rootFd, F_DUPFD_CLOEXEC, 0));
   for (const std::string& part : parts) {
     if (!folder.ok()) break;
     if (create) ::mkdirat(folder.fd(), part.c_str(), 0777);
@@ -157,13 +157,21 @@ File OpenFolderBelow(int rootFd, std::span<const std::string> parts, bool create
   return folder;
 }
 
+std::string CurrentFolder() {
+  std::string folder(256, '\0');
+  while (::getcwd(folder.data(), folder.size()) == nullptr) {
+    if (errno != ERANGE) return {};
+    folder.resize(folder.size() * 2);
+  }
+  folder.resize(folder.find('\0'));
+  return folder;
+}
+
 bool ListFolder(const std::string& path, std::vector<FolderEntry>& entries) {
   entries.clear();
-  const int fd = ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  File folder(::dup(fd));
+  const File folder(::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   std::vector<std::string> names{".", ".."};
-  if (!folder.ok() || !NamesIn(fd, names)) return false;
+  if (!folder.ok() || !NamesIn(folder, names)) return false;
   for (const std::string& name : names) {
     FolderEntry entry;
     if (Describe(folder.fd(), name.c_str(), entry)) entries.push_back(std::move(entry));

@@ -10,6 +10,9 @@
 
 namespace zarvo::platform::os {
 
+// The current folder's full path, "" when it cannot be told.
+std::string CurrentFolder();
+
 // ---- Listings -------------------------------------------------------------------------------------
 // One entry of a folder listing. Times are seconds since the epoch; a link is described by what
 // it points at (by itself when that is missing).

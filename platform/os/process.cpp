@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <unordered_map>
 
+#include "platform/os/directory.h"
+
 extern char** environ;
 
 namespace zarvo::platform::os {
@@ -37,16 +39,6 @@ bool Reaped(int pid, int pidfd) {
   if (pidfd >= 0) ::close(pidfd);
   Children().erase(pid);
   return true;
-}
-
-std::string CurrentFolder() {
-  std::string folder(256, '\0');
-  while (::getcwd(folder.data(), folder.size()) == nullptr) {
-    if (errno != ERANGE) return {};
-    folder.resize(folder.size() * 2);
-  }
-  folder.resize(folder.find('\0'));
-  return folder;
 }
 
 // The child starts with every signal at its default and none blocked, whatever this program set.

@@ -37,11 +37,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   zarvo::fuzz::InputReader script{in.data, scriptBytes};
   const std::string file(reinterpret_cast<const char*>(in.data + scriptBytes), in.size - scriptBytes);
 
-  char pattern[] = "/tmp/zarvo-fuzz-slots-XXXXXX";
-  Check(::mkdtemp(pattern) != nullptr);
-  const fs::path sandbox = pattern;
-  fs::create_directories(sandbox / "out");
-  std::ofstream(sandbox / "in.bin", std::ios::binary) << file;
+  static const fs::path& sandbox = *new fs::path([] {  // never destroyed: the exit handler uses it
+    std::string pattern = (fs::temp_directory_path() / "zarvo-fuzz-slots-XXXXXX").string();
+    Check(::mkdtemp(pattern.data()) != nullptr);
+    std::atexit([] { fs::remove_all(sandbox); });
+    return fs::path(pattern);
+  }());
+  fs::remove_all(sandbox / "out");
+  fs::create_directory(sandbox / "out");
+  std::ofstream(sandbox / "in.bin", std::ios::binary | std::ios::trunc) << file;
   zarvo::OpenToRead(1, (sandbox / "in.bin").c_str());
   Check(zarvo::FileOpen(1) == 1);
 
@@ -73,6 +77,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string name = entry.path().filename().string();
     Check(name == "in.bin" || name == "out");
   }
-  fs::remove_all(sandbox);
   return 0;
 }
