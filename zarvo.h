@@ -11,6 +11,8 @@
 #include "core/window.h"
 #include "display/display.h"
 #include "draw2d/draw2d.h"
+#include "files/files.h"
+#include "files/memblock.h"
 #include "image/image.h"
 #include "input/input.h"
 #include "sound/sound.h"

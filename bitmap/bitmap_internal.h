@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "core/core_data.h"
@@ -33,6 +34,9 @@ struct BitmapPixels {
 // 1002 (no such bitmap) reported, or without a code when the surface cannot be read now (the
 // program holds it locked).
 bool GetBitmapData(int number, BitmapPixels& out);
+// The same rows copied straight into memory the caller provides for the bitmap's shape (`bytes`
+// left empty); false, nothing copied, when `place` returns null or GetBitmapData would fail.
+bool ReadBitmapData(int number, const std::function<std::uint8_t*(const BitmapPixels& shape)>& place);
 
 // Fills the bitmap (1 to 22,000,000, else 1001; 0: the screen) with `size` bytes of pixels laid
 // out as above. A bitmap that is missing or differs in size or depth is made again in a format

@@ -34,23 +34,36 @@ Bitmap* Receiver(int number, int width, int height, int depth) {
 
 }  // namespace
 
-bool GetBitmapData(int number, BitmapPixels& out) {
+bool ReadBitmapData(int number, const std::function<std::uint8_t*(const BitmapPixels& shape)>& place) {
   const Bitmap* bitmap = Find(number);
   if (bitmap == nullptr) return false;
   const gfx::Rect area = AreaOf(number, *bitmap);
   const gfxutil::SurfaceLock lock(SurfaceOf(number, *bitmap), gfx::lock::ReadOnly);
   if (!lock.ok()) return false;
   const gfxutil::SurfaceView& view = lock.view();
-  const std::size_t rowBytes = static_cast<std::size_t>(area.width()) * (gfx::FormatBits(view.format) / 8);
-  out.width = area.width();
-  out.height = area.height();
-  out.depth = gfx::FormatBits(view.format);
-  out.bytes.resize(rowBytes * static_cast<std::size_t>(area.height()));
+  BitmapPixels shape;
+  shape.width = area.width();
+  shape.height = area.height();
+  shape.depth = gfx::FormatBits(view.format);
+  std::uint8_t* into = place(shape);
+  if (area.empty()) return true;
+  if (into == nullptr) return false;
+  const std::size_t rowBytes = static_cast<std::size_t>(area.width()) * (shape.depth / 8);
   for (int y = 0; y < area.height(); ++y) {
-    std::memcpy(out.bytes.data() + rowBytes * static_cast<std::size_t>(y),
-                view.bits + static_cast<std::ptrdiff_t>(y) * view.pitch, rowBytes);
+    std::memcpy(into + rowBytes * static_cast<std::size_t>(y), view.bits + static_cast<std::ptrdiff_t>(y) * view.pitch,
+                rowBytes);
   }
   return true;
+}
+
+bool GetBitmapData(int number, BitmapPixels& out) {
+  return ReadBitmapData(number, [&out](const BitmapPixels& shape) {
+    out.width = shape.width;
+    out.height = shape.height;
+    out.depth = shape.depth;
+    out.bytes.resize(static_cast<std::size_t>(shape.width) * shape.height * (shape.depth / 8));
+    return out.bytes.data();
+  });
 }
 
 bool MakeBitmapFromData(int depth, int number, int width, int height, const void* pixels, std::size_t size) {

@@ -6,6 +6,8 @@
 #include "display/display.h"
 #include "display/display_internal.h"
 #include "draw2d/draw2d_internal.h"
+#include "files/files_internal.h"
+#include "files/memblock_internal.h"
 #include "image/image_internal.h"
 #include "input/input_internal.h"
 #include "sound/sound_internal.h"
@@ -100,6 +102,20 @@ void BindBuiltInModules(ModuleTable& table) {
       .setErrorHandler = sound::SetErrorHandler,
       .passCoreData = sound::PassCoreData,
       .update = sound::Update,
+  };
+  table[Module::Files] = {
+      .name = "files",
+      .construct = [](void*, void*, void*, void*) { files::Constructor(); },
+      .destruct = files::Destructor,
+      .setErrorHandler = files::SetErrorHandler,
+      .passCoreData = files::PassCoreData,
+  };
+  table[Module::Memblocks] = {
+      .name = "memblocks",
+      .construct = [](void*, void*, void*, void*) { memblock::Constructor(); },
+      .destruct = memblock::Destructor,
+      .setErrorHandler = memblock::SetErrorHandler,
+      .passCoreData = memblock::PassCoreData,
   };
   table[Module::Vectors] = {
       .name = "vectors",

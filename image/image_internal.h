@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "core/core_data.h"
@@ -54,6 +55,10 @@ struct ImageData {
 };
 // False when the image does not exist (or has no texture).
 bool GetImageData(int image, ImageData& out);
+// The same rows copied straight into memory the caller provides for the picture's shape (only
+// width, height and depth are set in the shape); `place` returning null copies nothing.
+enum class ImageRead { Copied, Missing, Unreadable, NoPlace };
+ImageRead ReadImageData(int image, const std::function<std::uint8_t*(const ImageData& shape)>& place);
 // Makes (or refills) the image from tightly packed rows of depth 16 (A1R5G5B5) or 32 (A8R8G8B8).
 // `pixels` holds `bytes` bytes; rows beyond the data or the texture are left out.
 void SetImageData(int image, int width, int height, int depth, const std::uint8_t* pixels, std::size_t bytes);

@@ -33,27 +33,42 @@ gfx::Format FormatForDepth(int depth) {
 
 }  // namespace
 
-bool GetImageData(int image, ImageData& out) {
-  out = {};
+ImageRead ReadImageData(int image, const std::function<std::uint8_t*(const ImageData& shape)>& place) {
   const ImageRecord* record = Find(image);
   gfx::SurfaceDesc desc;
-  if (record == nullptr || !record->texture || record->texture->getLevelDesc(0, desc) != gfx::Result::Ok) return false;
+  if (record == nullptr || !record->texture || record->texture->getLevelDesc(0, desc) != gfx::Result::Ok) {
+    return ImageRead::Missing;
+  }
   const int width = std::min(record->width, desc.width), height = std::min(record->height, desc.height);
   const int bytesPerPixel = record->depth / 8;
   gu::SurfaceLock lock(record->texture->level(0, 0), gfx::lock::ReadOnly);
   if (!lock.ok() || bytesPerPixel == 0 || !gfx::IsConvertible(desc.format) || width <= 0 || height <= 0) {
-    out.lockFailed = true;
-    return true;
+    return ImageRead::Unreadable;
   }
-  out.width = width;
-  out.height = height;
-  out.depth = record->depth;
+  ImageData shape;
+  shape.width = width;
+  shape.height = height;
+  shape.depth = record->depth;
+  std::uint8_t* into = place(shape);
+  if (into == nullptr) return ImageRead::NoPlace;
   const std::size_t rowBytes = static_cast<std::size_t>(width) * bytesPerPixel;
-  out.pixels.resize(rowBytes * height);
   for (int y = 0; y < height; ++y) {
-    std::memcpy(&out.pixels[rowBytes * y], lock.view().bits + static_cast<std::ptrdiff_t>(y) * lock.view().pitch, rowBytes);
+    std::memcpy(into + rowBytes * y, lock.view().bits + static_cast<std::ptrdiff_t>(y) * lock.view().pitch, rowBytes);
   }
-  return true;
+  return ImageRead::Copied;
+}
+
+bool GetImageData(int image, ImageData& out) {
+  out = {};
+  const ImageRead read = ReadImageData(image, [&out](const ImageData& shape) {
+    out.width = shape.width;
+    out.height = shape.height;
+    out.depth = shape.depth;
+    out.pixels.resize(static_cast<std::size_t>(shape.width) * shape.height * (shape.depth / 8));
+    return out.pixels.data();
+  });
+  out.lockFailed = read == ImageRead::Unreadable;
+  return read != ImageRead::Missing;
 }
 
 void SetImageData(int image, int width, int height, int depth, const std::uint8_t* pixels, std::size_t bytes) {

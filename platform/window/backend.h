@@ -45,6 +45,7 @@ class Backend {
   // ---- Other top-level windows (the layer has already checked the main window's own title) ----
   virtual bool otherWindowExists(const std::string& title) = 0;
   virtual bool stackOtherWindow(const std::string& title, bool toFront) = 0;
+  virtual bool closeWindowsOfProcess(int pid) = 0;
 
   // ---- Events ---------------------------------------------------------------------------------
   // Posts a message for every platform event waiting (PostMessage of the layer).

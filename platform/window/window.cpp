@@ -265,6 +265,11 @@ bool LowerWindowWithTitle(std::string_view title) {
   return Start() && State().backend->stackOtherWindow(std::string(title), false);
 }
 
+bool CloseWindowsOfProcess(int pid) {
+  // Not started for this: without a window of our own there is no display to look at.
+  return pid > 0 && State().backend && State().backend->closeWindowsOfProcess(pid);
+}
+
 // ---- Messages -----------------------------------------------------------------------------------
 
 void PostMessage(Message message) {

@@ -170,6 +170,10 @@ bool Lower();
 bool WindowWithTitleExists(std::string_view title);
 bool RaiseWindowWithTitle(std::string_view title);
 bool LowerWindowWithTitle(std::string_view title);
+// Asks every top-level window of the process `pid` to close, as its close button would; true
+// when at least one was asked. Only where the platform shows other programs' windows (X11) and
+// the window layer is running; elsewhere false.
+bool CloseWindowsOfProcess(int pid);
 // Makes the window a child of the host window with this id; false where the platform cannot
 // (the caller keeps the id all the same).
 bool Reparent(std::uint64_t hostId);

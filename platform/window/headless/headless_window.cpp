@@ -69,6 +69,7 @@ class Headless final : public Backend {
   // No other program's window is visible from here.
   bool otherWindowExists(const std::string&) override { return false; }
   bool stackOtherWindow(const std::string&, bool) override { return false; }
+  bool closeWindowsOfProcess(int) override { return false; }
 
   void collectEvents() override {
     if (Config().pollHook) Config().pollHook();

@@ -152,6 +152,7 @@ class Sdl final : public Backend {
   }
   bool lower() override { return x11::Lower(window_); }
   bool otherWindowExists(const std::string& title) override { return x11::WindowWithTitleExists(window_, title); }
+  bool closeWindowsOfProcess(int pid) override { return x11::CloseWindowsOfProcess(window_, pid); }
   bool stackOtherWindow(const std::string& title, bool toFront) override {
     return x11::StackWindowWithTitle(window_, title, toFront);
   }

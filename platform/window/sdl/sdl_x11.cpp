@@ -76,6 +76,28 @@ std::optional<std::string> ReadText(Display* display, ::Window w, Atom property)
   return text;
 }
 
+// A property of 32-bit values (at most `most` of them), or none when it is missing or of
+// another format.
+std::vector<unsigned long> Words(Display* display, ::Window w, Atom property, Atom type, long most) {
+  const Xlib& x = Functions();
+  Atom actualType = 0;
+  int format = 0;
+  unsigned long count = 0, remaining = 0;
+  unsigned char* data = nullptr;
+  std::vector<unsigned long> words;
+  if (x.getWindowProperty(display, w, property, 0, most, False, type, &actualType, &format, &count, &remaining,
+                          &data) != Success ||
+      data == nullptr) {
+    return words;
+  }
+  if (format == 32) {
+    const auto* values = reinterpret_cast<const unsigned long*>(data);  // format 32 comes as longs
+    words.assign(values, values + count);
+  }
+  x.free(data);
+  return words;
+}
+
 int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
 
 // Runs `work` with X errors ignored (windows may vanish while they are looked at), then waits
@@ -115,21 +137,8 @@ std::vector<::Window> TopLevelCandidates(Display* display) {
   ::Window root = x.defaultRootWindow(display);
   Atom clientList = x.internAtom(display, "_NET_CLIENT_LIST", True);
   if (clientList != None) {
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, remaining = 0;
-    unsigned char* data = nullptr;
-    if (x.getWindowProperty(display, root, clientList, 0, 65536, False, XA_WINDOW, &type, &format, &count, &remaining,
-                            &data) == Success &&
-        data != nullptr) {
-      std::vector<::Window> managed;
-      if (format == 32) {
-        const auto* ids = reinterpret_cast<const unsigned long*>(data);  // format 32 comes as longs
-        managed.assign(ids, ids + count);
-      }
-      x.free(data);
-      if (!managed.empty()) return managed;
-    }
+    const std::vector<unsigned long> managed = Words(display, root, clientList, XA_WINDOW, 65536);
+    if (!managed.empty()) return std::vector<::Window>(managed.begin(), managed.end());
   }
   std::vector<::Window> candidates;
   for (::Window child : Children(display, root)) {
@@ -158,16 +167,38 @@ std::optional<::Window> FindByTitle(Display* display, const std::string& title) 
   return w;
 }
 
-// Asks the window manager to activate `w`, as a pager does.
-void RequestActivation(Display* display, ::Window w) {
-  const Xlib& x = Functions();
+// A client message of 32-bit values about `w`, of the named type.
+XEvent ClientMessageAbout(Display* display, ::Window w, const char* type, long first, long second = 0) {
   XEvent event{};
   event.xclient.type = ClientMessage;
   event.xclient.window = w;
-  event.xclient.message_type = x.internAtom(display, "_NET_ACTIVE_WINDOW", False);
+  event.xclient.message_type = Functions().internAtom(display, type, False);
   event.xclient.format = 32;
-  event.xclient.data.l[0] = 2;  // the request comes from a pager-like tool
+  event.xclient.data.l[0] = first;
+  event.xclient.data.l[1] = second;
+  return event;
+}
+
+// Asks the window manager to activate `w`, as a pager does (source 2: a pager-like tool).
+void RequestActivation(Display* display, ::Window w) {
+  const Xlib& x = Functions();
+  XEvent event = ClientMessageAbout(display, w, "_NET_ACTIVE_WINDOW", 2);
   x.sendEvent(display, x.defaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+}
+
+// The process id a window declares (_NET_WM_PID), or 0.
+long ProcessOf(Display* display, ::Window w) {
+  const std::vector<unsigned long> pid =
+      Words(display, w, Functions().internAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 1);
+  return pid.size() == 1 ? static_cast<long>(pid[0]) : 0;
+}
+
+// Asks `w` to close as its close button does.
+void RequestClose(Display* display, ::Window w) {
+  const Xlib& x = Functions();
+  XEvent event = ClientMessageAbout(display, w, "WM_PROTOCOLS",
+                                    static_cast<long>(x.internAtom(display, "WM_DELETE_WINDOW", False)), CurrentTime);
+  x.sendEvent(display, w, False, NoEventMask, &event);
 }
 
 }  // namespace
@@ -239,6 +270,21 @@ bool Lower(SDL_Window* window) {
   return IgnoringErrors(display, [&] {
     Functions().lowerWindow(display, FrameOf(display, info.info.x11.window));
     return true;
+  });
+}
+
+bool CloseWindowsOfProcess(SDL_Window* window, int pid) {
+  SDL_SysWMinfo info;
+  if (!Functions().loaded || !Info(window, info)) return false;
+  Display* display = info.info.x11.display;
+  return IgnoringErrors(display, [&] {
+    bool asked = false;
+    for (::Window w : TopLevelCandidates(display)) {
+      if (ProcessOf(display, w) != pid) continue;
+      RequestClose(display, w);
+      asked = true;
+    }
+    return asked;
   });
 }
 

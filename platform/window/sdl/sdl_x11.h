@@ -28,5 +28,8 @@ bool WindowWithTitleExists(SDL_Window* window, const std::string& title);
 bool StackWindowWithTitle(SDL_Window* window, const std::string& title, bool toFront);
 // Lowers `window` itself under every other window.
 bool Lower(SDL_Window* window);
+// Sends a close request (WM_DELETE_WINDOW) to every top-level window whose _NET_WM_PID is
+// `pid`; false when there is none.
+bool CloseWindowsOfProcess(SDL_Window* window, int pid);
 
 }  // namespace zarvo::platform::window::x11
