@@ -318,6 +318,13 @@ void MakeImageFromMemblock(int image, int memblock) {
   memblock::MakeFromMemblock(memblock::Kind::Image, image, memblock);
 }
 
+void MakeMemblockFromSound(int memblock, int sound) {
+  memblock::MakeMemblockFrom(memblock::Kind::Sound, memblock, sound);
+}
+void MakeSoundFromMemblock(int sound, int memblock) {
+  memblock::MakeFromMemblock(memblock::Kind::Sound, sound, memblock);
+}
+
 // ---- Arrays -------------------------------------------------------------------------------------
 
 namespace detail {

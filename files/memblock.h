@@ -40,6 +40,13 @@ void MakeBitmapFromMemblock(int bitmap, int memblock);  // 1001, 5105 for a bad 
 void MakeMemblockFromImage(int memblock, int image);    // 501, 502, 507 image cannot be read
 void MakeImageFromMemblock(int image, int memblock);    // 501, 5105; depth 24 becomes 32-bit
 
+// ---- Sounds ---------------------------------------------------------------------------------------
+// Layout: the wave format, each field widened to 32 bits (format tag, channels, samples per
+// second, average bytes per second, block align, bits per sample, extra format bytes), then the
+// sample data. Silent while no audio device is open.
+void MakeMemblockFromSound(int memblock, int sound);    // 5101, 3001, 3004, 5104
+void MakeSoundFromMemblock(int sound, int memblock);    // 3001, 5101, 5103, 5105; 3002 a format no sound plays
+
 // ---- Arrays ---------------------------------------------------------------------------------------
 namespace detail {
 void MemblockFromArrayBytes(int memblock, const void* elements, std::size_t elementSize, std::size_t count);

@@ -67,10 +67,12 @@ void Constructor(void* /*window*/) {
   if (!s.ready) return;
   audio::SetListenerPosition({0, 0, 0});
   audio::SetListenerOrientation({0, 0, 1}, {0, 1, 0});
+  BindMemblockRow();
 }
 
 void Destructor() {
   ModuleState& s = State();
+  UnbindMemblockRow();
   EndRecording();
   s.sounds.clear();  // voices and clips go before the device
   audio::Shutdown();

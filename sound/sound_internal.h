@@ -16,4 +16,8 @@ void PassCoreData(CoreData* core);
 // sounds that ended, drains a recording, and commits the deferred 3D settings every second call.
 void Update();
 
+// The sound row of the memblock conversions (memblock_row.cpp): bound while a device is open.
+void BindMemblockRow();
+void UnbindMemblockRow();
+
 }  // namespace zarvo::sound
