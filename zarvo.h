@@ -2,6 +2,7 @@
 #pragma once
 
 #include "bitmap/bitmap.h"
+#include "camera/camera.h"
 #include "core/core.h"
 #include "core/errors.h"
 #include "core/maths.h"
@@ -11,6 +12,7 @@
 #include "draw2d/draw2d.h"
 #include "image/image.h"
 #include "input/input.h"
+#include "light/light.h"
 #include "sprite/sprite.h"
 #include "text/strings.h"
 #include "text/text.h"

@@ -1,12 +1,14 @@
 // The entry points of every module built into the engine, bound into the core's table.
 // A module that is not built leaves its entry empty and the core skips it.
 #include "bitmap/bitmap_internal.h"
+#include "camera/camera_internal.h"
 #include "core/modules.h"
 #include "display/display.h"
 #include "display/display_internal.h"
 #include "draw2d/draw2d_internal.h"
 #include "image/image_internal.h"
 #include "input/input_internal.h"
+#include "light/light_internal.h"
 #include "sprite/sprite_internal.h"
 #include "text/text.h"
 #include "text/text_internal.h"
@@ -98,6 +100,28 @@ void BindBuiltInModules(ModuleTable& table) {
       .setErrorHandler = vectors::SetErrorHandler,
       .passCoreData = vectors::PassCoreData,
       .refresh = vectors::RefreshD3D,
+  };
+  table[Module::Cameras] = {
+      .name = "cameras",
+      .construct = [](void*, void*, void*, void*) { camera::Constructor(); },
+      .destruct = camera::Destructor,
+      .setErrorHandler = camera::SetErrorHandler,
+      .passCoreData = camera::PassCoreData,
+      .refresh = camera::RefreshD3D,
+  };
+  table.cameras = {
+      .beginCameraRendering = camera::BeginCameraRendering,
+      .getRenderCameraId = camera::GetRenderCameraId,
+      .perCameraHook = camera::PerCameraHook,
+      .nextCameraRendering = camera::NextCameraRendering,
+  };
+  table[Module::Lights] = {
+      .name = "lights",
+      .construct = [](void*, void*, void*, void*) { light::Constructor(); },
+      .destruct = light::Destructor,
+      .setErrorHandler = light::SetErrorHandler,
+      .passCoreData = light::PassCoreData,
+      .refresh = light::RefreshD3D,
   };
 }
 
