@@ -8,14 +8,22 @@
 #include <cstdlib>
 
 #include "core/core.h"
+#include "platform/os/clock.h"
 #include "tests/fuzz/input_reader.h"
 #include "zarvo.h"
+
+// Fontconfig (which the text module's start-up asks for the default font) keeps a block the
+// leak check can find unreachable in the middle of a run; the engine's own allocations stay checked.
+extern "C" __attribute__((used)) const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 namespace {
 
 std::int32_t g_errorSlot = 0;
 
 bool BringUp() {
+  // A manual clock: presenting waits for no retrace, so a frame costs only its work.
+  static zarvo::platform::os::ManualClock clock;
+  zarvo::platform::os::SetClock(&clock);
   setenv("ZARVO_VIDEO", "headless", 1);
   zarvo::InitCoreData();
   zarvo::SetCoreErrorHandler(&g_errorSlot);
@@ -54,7 +62,7 @@ void CameraCommand(Decoder& d, std::uint32_t op) {
     case 9: SetCameraAspect(d.id(), d.real()); break;
     case 10: SetCameraToImage(d.id(), d.id(), d.size(), d.size(), d.whole()); break;
     case 11: DeleteImage(d.id()); break;
-    case 12: MakeImage(d.id(), d.size(), d.size()); break;
+    case 12: MakeImage(d.id(), d.whole() % 80, d.whole() % 80); break;  // (the store makes any size it is given)
     case 13: SetCameraClip(d.id(), d.whole() % 4, d.real(), d.real(), d.real(), d.real(), d.real(), d.real()); break;
     case 14: FollowCamera(d.id(), d.real(), d.real(), d.real(), d.real(), d.real(), d.real(), d.real()); break;
     case 15: ControlCameraWithArrowKeys(d.id(), d.real(), d.real()); MoveCamera(d.id(), d.real()); break;
