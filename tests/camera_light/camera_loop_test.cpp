@@ -1,5 +1,6 @@
 // The frame step's camera loop: order, viewports, backdrops, clip planes, target images, and
 // what comes back to the screen afterwards.
+#include "image/image_internal.h"
 #include "tests/camera_light/camera_light_fixture.h"
 
 namespace zarvo::testing {
@@ -161,6 +162,22 @@ TEST_F(CameraLoop, ADeletedOrReplacedTargetImageSendsTheCameraBackToTheScreen) {
     DeleteImage(5);
     DeleteImage(6);
   }
+}
+
+TEST_F(CameraLoop, AnImageLinkedToACubeFaceTargetsThatFace) {
+  gfx::Texture* cube = nullptr;
+  ASSERT_EQ(device()->createCubeTexture(64, 1, gfx::usage::RenderTarget, gfx::Format::A8R8G8B8, gfx::Pool::Default, &cube),
+            gfx::Result::Ok);
+  const auto held = gfx::Ref<gfx::Texture>::adopt(cube);
+  MakeCamera(1);
+  SetCameraToImage(1, 5, 64, 64);
+  image::SetImageLink(5, cube, static_cast<int>(gfx::CubeFace::NegativeY));
+  SetBackdropColor(1, kRed);
+  Frame();
+  ASSERT_EQ(passes.size(), 2u);
+  EXPECT_EQ(passes[1].target, cube->level(static_cast<int>(gfx::CubeFace::NegativeY), 0));
+  EXPECT_EQ(Picture(cube->level(static_cast<int>(gfx::CubeFace::NegativeY), 0)).countNot(0xFF0000), 0);
+  DeleteCamera(1);  // lets go of the image's texture before the cube goes
 }
 
 TEST_F(CameraLoop, TheSharedDepthSurfaceCoversEveryTarget) {

@@ -151,6 +151,25 @@ TEST_F(CameraStore, ServicesAreFilledWhileTheModuleIsUpAndReadTheSelectedCamera)
   EXPECT_EQ(core::Cameras().getCameraData, nullptr);
 }
 
+TEST_F(CameraStore, ObjectOrientationComesThroughTheObjectsService) {
+  // An object in free flight turned a quarter turn about y (object to world): it looks along +x.
+  core::Objects().getObjectOrientation = [](int id, core::ObjectOrientation* out) {
+    if (id != 4) return 7008;
+    out->freeFlight = true;
+    out->freeFlightMatrix = gu::MatrixRotationY(1.5707964f);
+    return 0;
+  };
+  MakeCamera(1);
+  SetCameraToObjectOrientation(1, 4);
+  EXPECT_EQ(errorSlot, 0);
+  EXPECT_NEAR(CameraLookX(1), 1.0f, 1e-6f);
+  EXPECT_NEAR(CameraAngleY(1), 90.0f, 1e-3f);
+  SetCameraToObjectOrientation(1, 5);
+  EXPECT_EQ(errorSlot, 7008);
+  EXPECT_NEAR(CameraLookX(1), 1.0f, 1e-6f);
+  core::Objects().getObjectOrientation = nullptr;
+}
+
 TEST_F(CameraStore, VectorCommandsReadAndWriteThreeComponentVectors) {
   MakeCamera(1);
   CreateVector3(10);
