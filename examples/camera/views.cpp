@@ -62,6 +62,8 @@ int main() {
   CreateVector3(kCorner);
   CreateVector3(kOnScreen);
 
+  ShowBackdrop(0);  // camera 0 clears the screen each frame; the lines and text are drawn after
+  SetBackdropColor(0, Rgb(0, 0, 48));
   MakeCamera(1);  // a corner view following a point that circles the cube
   SetCameraView(1, 480, 0, 640, 120);
   SetBackdropColor(1, Rgb(0, 64, 0));
@@ -76,7 +78,6 @@ int main() {
     const float t = static_cast<float>(Timer() - start) / 1000.0f;
     FollowCamera(1, 20.0f * std::sin(t), 0, 30.0f + 20.0f * std::cos(t), t * 57.3f + 90.0f, 15, 5, 8);
 
-    Cls(Rgb(0, 0, 48));
     DrawCube();
     char line[120];
     std::snprintf(line, sizeof line, "camera 0 at (%.1f, %.1f, %.1f) angles (%.0f, %.0f, %.0f)", CameraPositionX(),
