@@ -1,7 +1,10 @@
 // Where a camera stands and looks: the view update, the projection, the default step, the
 // Euler and free rotations, movement, following, the arrow keys and the queries.
+#include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "camera/camera.h"
 #include "camera/camera_internal.h"
@@ -143,7 +146,11 @@ void ApplyDefaults(int id, CameraRecord& camera) {
     source = {static_cast<int>(v.x), static_cast<int>(v.y), static_cast<int>(v.x + v.width),
               static_cast<int>(v.y + v.height), v.minZ, v.maxZ};
   }
-  const int sourceWidth = source.right - source.left, sourceHeight = source.bottom - source.top;
+  // Sizes of a viewport given backwards or from end to end of the integers stay in range.
+  const auto extent = [](int from, int to) {
+    return static_cast<int>(std::clamp<std::int64_t>(std::int64_t{to} - from, 0, std::numeric_limits<int>::max()));
+  };
+  const int sourceWidth = extent(source.left, source.right), sourceHeight = extent(source.top, source.bottom);
   const int width = st.core != nullptr ? st.core->displayWidth : sourceWidth;
   const int height = st.core != nullptr ? st.core->displayHeight : sourceHeight;
 

@@ -255,8 +255,10 @@ TEST_F(CameraLoop, StrangeNumbersAreStoredAndDrawNothingOutOfBounds) {
   PointCamera(1, inf, 0, 0);
   TurnCameraLeft(1, nan);
   SetCameraClip(1, 2, nan, 0, 0, 0, inf, 0);
+  SetCameraView(0, -2147483647 - 1, 0, 2147483647, 10);  // a new camera's aspect comes from camera 0's viewport
+  MakeCamera(2);
   Frame();
-  EXPECT_EQ(passes.size(), 2u);
+  EXPECT_EQ(passes.size(), 3u);
   EXPECT_EQ(errorSlot, 0);
 }
 
