@@ -8,6 +8,8 @@
 #include <cstdlib>
 
 #include "core/core.h"
+#include "display/display_internal.h"
+#include "platform/gfx/surface.h"
 #include "platform/os/clock.h"
 #include "tests/fuzz/input_reader.h"
 #include "zarvo.h"
@@ -25,23 +27,35 @@ bool BringUp() {
   static zarvo::platform::os::ManualClock clock;
   zarvo::platform::os::SetClock(&clock);
   setenv("ZARVO_VIDEO", "headless", 1);
+  // An adapter whose only mode is 16 x 12, so that a viewport anywhere clears little.
+  zarvo::platform::gfx::AdapterConfig adapter = zarvo::platform::gfx::HeadlessAdapterConfig();
+  adapter.desktop = {16, 12, 60, zarvo::platform::gfx::Format::X8R8G8B8};
+  adapter.modes = {adapter.desktop};
+  zarvo::display::UseAdapterConfig(adapter);
   zarvo::InitCoreData();
   zarvo::SetCoreErrorHandler(&g_errorSlot);
-  if (zarvo::OpenDisplay(1, 64, 48, 32, nullptr, "") != 0) std::abort();
+  if (zarvo::OpenDisplay(1, 16, 12, 32, nullptr, "") != 0) std::abort();
+  if (zarvo::platform::gfx::Surface* screen = static_cast<zarvo::platform::gfx::Surface*>(zarvo::GetCoreData()->screenSurface);
+      screen == nullptr || screen->width() != 16) {
+    std::abort();
+  }
   return true;
 }
 
 struct Decoder {
   zarvo::fuzz::InputReader in;
-  // Mostly small numbers, so commands meet the items made before them; now and then any number.
+  // Mostly small numbers, so commands meet the items made before them; now and then a negative
+  // number, or one at or just past the top of the range (22,000,000 itself is valid). Items
+  // live on from one input to the next, so the numbers that can be made stay few.
   int id() {
     const std::uint32_t v = in.next();
-    return (v & 0x80000000u) != 0 ? static_cast<std::int32_t>(v << 1) : static_cast<int>(v % 8);
+    if ((v & 0x80000000u) == 0) return static_cast<int>(v % 8);
+    return (v & 0x40000000u) != 0 ? static_cast<std::int32_t>(v) : 22000000 + static_cast<int>(v % 4);
   }
   // A target size: small, or any size the image store cannot make (none, negative, too large).
   int size() {
     const auto v = static_cast<std::int32_t>(in.next());
-    return v <= 0 || v > 4096 ? v : v % 80;
+    return v <= 0 || v > 4096 ? v : v % 24;
   }
   float real() { return in.real(); }
   int whole() { return static_cast<std::int32_t>(in.next()); }
@@ -62,7 +76,7 @@ void CameraCommand(Decoder& d, std::uint32_t op) {
     case 9: SetCameraAspect(d.id(), d.real()); break;
     case 10: SetCameraToImage(d.id(), d.id(), d.size(), d.size(), d.whole()); break;
     case 11: DeleteImage(d.id()); break;
-    case 12: MakeImage(d.id(), d.whole() % 80, d.whole() % 80); break;  // (the store makes any size it is given)
+    case 12: MakeImage(d.id(), d.whole() % 24, d.whole() % 24); break;  // (the store makes any size it is given)
     case 13: SetCameraClip(d.id(), d.whole() % 4, d.real(), d.real(), d.real(), d.real(), d.real(), d.real()); break;
     case 14: FollowCamera(d.id(), d.real(), d.real(), d.real(), d.real(), d.real(), d.real(), d.real()); break;
     case 15: ControlCameraWithArrowKeys(d.id(), d.real(), d.real()); MoveCamera(d.id(), d.real()); break;
@@ -99,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const bool up = BringUp();
   (void)up;
   Decoder d{{data, size}};
-  for (int command = 0; command < 24 && d.in.size > 0; ++command) {
+  for (int command = 0; command < 6 && d.in.size > 0; ++command) {
     const std::uint32_t op = d.in.next();
     if ((op & 0x100) != 0) {
       LightCommand(d, op);
