@@ -2,6 +2,7 @@
 // A module that is not built leaves its entry empty and the core skips it.
 #include "basic3d/basic3d_internal.h"
 #include "bitmap/bitmap_internal.h"
+#include "camera/camera_internal.h"
 #include "core/modules.h"
 #include "display/display.h"
 #include "display/display_internal.h"
@@ -10,6 +11,7 @@
 #include "files/memblock_internal.h"
 #include "image/image_internal.h"
 #include "input/input_internal.h"
+#include "light/light_internal.h"
 #include "sound/sound_internal.h"
 #include "sprite/sprite_internal.h"
 #include "text/text.h"
@@ -140,6 +142,28 @@ void BindBuiltInModules(ModuleTable& table) {
       .stencilEnd = basic3d::StencilEnd,
       .drawOverlays = basic3d::DrawOverlays,
       .rememberPlacement = basic3d::RememberPlacement,
+  };
+  table[Module::Cameras] = {
+      .name = "cameras",
+      .construct = [](void*, void*, void*, void*) { camera::Constructor(); },
+      .destruct = camera::Destructor,
+      .setErrorHandler = camera::SetErrorHandler,
+      .passCoreData = camera::PassCoreData,
+      .refresh = camera::RefreshD3D,
+  };
+  table.cameras = {
+      .beginCameraRendering = camera::BeginCameraRendering,
+      .getRenderCameraId = camera::GetRenderCameraId,
+      .perCameraHook = camera::PerCameraHook,
+      .nextCameraRendering = camera::NextCameraRendering,
+  };
+  table[Module::Lights] = {
+      .name = "lights",
+      .construct = [](void*, void*, void*, void*) { light::Constructor(); },
+      .destruct = light::Destructor,
+      .setErrorHandler = light::SetErrorHandler,
+      .passCoreData = light::PassCoreData,
+      .refresh = light::RefreshD3D,
   };
 }
 

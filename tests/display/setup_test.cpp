@@ -178,7 +178,7 @@ TEST_F(SetupTest, PresentationParametersAndDefaultState) {
   EXPECT_EQ(d.renderState(gfx::rs::SpecularEnable), 0u);
   EXPECT_EQ(d.renderState(gfx::rs::Lighting), 1u);
   EXPECT_EQ(d.renderState(gfx::rs::CullMode), 1u);
-  EXPECT_EQ(d.renderState(gfx::rs::Ambient), 0xFF323232u);
+  EXPECT_EQ(d.renderState(gfx::rs::Ambient), 0xFF3F3F3Fu);  // the light module's start: 25 % of white
 
   // Full screen takes the listed mode's format; 16 bits give a 5-6-5 back buffer.
   ASSERT_TRUE(display::SetupDisplay(0, 640, 480, 16, 0, 0));

@@ -44,6 +44,7 @@ TEST_F(InputModuleTest, SetUpFailuresReleaseTheInputAndSayWhy) {
       {pi::Device::Mouse, pi::OpenResult::NoDataFormat, "Failed to set data format for mouse in input library"},
       {pi::Device::Mouse, pi::OpenResult::NoCooperation, "Failed to set cooperative level for mouse in input library"},
   };
+  core::Modules()[core::Module::Cameras] = {};  // no display here, which the camera module would report
   for (const Case& c : cases) {
     pw::ClearRecordedMessageBoxes();
     pi::Start();

@@ -114,6 +114,9 @@ void WindowTest::BindRecordingModules(std::vector<int> cameraIds) {
   t.display = RecordingDisplay();
   t.text = RecordingText();
   t.cameras = RecordingCameras();
+  // The recording display makes no device: the modules that draw through one are left out.
+  t[core::Module::Cameras] = {};
+  t[core::Module::Lights] = {};
   t[core::Module::Display].handOver = [](CoreData*, int mode) { Log("display.handOver(" + std::to_string(mode) + ")"); };
   t[core::Module::Display].setErrorHandler = [](std::int32_t*) { Log("display.setErrorHandler"); };
   t[core::Module::Music].update = RECORD("music.update");

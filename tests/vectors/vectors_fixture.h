@@ -25,7 +25,8 @@ class VectorsTest : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    core::ConstructSecondGroup();  // wires the vectors module as start-up does
+    core::Modules()[core::Module::Cameras] = {};  // the tests install camera hooks of their own
+    core::ConstructSecondGroup();                  // wires the vectors module as start-up does
   }
 
   static std::vector<std::string> Messages() {
