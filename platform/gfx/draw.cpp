@@ -358,11 +358,8 @@ void DrawRectangle(PrimitiveJob& job, float left, float top, float right, float 
 // Draws a QuadRect within the band, its set-up moved from that of `last` (which `job` holds)
 // when only the position changed. Returns the QuadRect whose set-up a fused loop can reuse.
 const QuadRect* DrawQuadRect(PrimitiveJob& job, const QuadRect& r, const QuadRect* last, const Rect& band) {
-  const ScreenVertex a = QuadCorner(r, 0), b = QuadCorner(r, 1), c = QuadCorner(r, 2);
-  if (last && SameQuadAttributes(*last, r) && MoveTriangle(*job.pipe, a, b, c, job.prim)) {
-    MoveTexelPlanes(job);
-  } else {
-    SetupTriangle(*job.pipe, a, b, c, false, job.prim);
+  if (!last || !SameQuadAttributes(*last, r) || !MoveQuadRect(job, r)) {
+    SetupTriangle(*job.pipe, QuadCorner(r, 0), QuadCorner(r, 1), QuadCorner(r, 2), false, job.prim);
     PrepareJob(job);
   }
   DrawRectangle(job, std::min(r.xa, r.xb), std::min(r.ya, r.yb), std::max(r.xa, r.xb), std::max(r.ya, r.yb), band);

@@ -261,6 +261,11 @@ class QuadReader {
 ScreenVertex QuadCorner(const QuadRect& r, int i);
 // Whether two rectangles carry the same attributes for set-up (all but the position).
 bool SameQuadAttributes(const QuadRect& a, const QuadRect& b);
+// MoveTriangle and MoveTexelPlanes for a QuadRect with the attributes of the one `job` was set
+// up from, for the fused loops: only the planes and values they read are placed again (the
+// texture planes, the centre and the texel planes), with set-up's arithmetic. False (and `job`
+// unchanged) when the snapped size differs.
+bool MoveQuadRect(PrimitiveJob& job, const QuadRect& r);
 
 struct DrawBatch {
   VertexArrays vertices;

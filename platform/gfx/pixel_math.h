@@ -96,7 +96,10 @@ constexpr double kFixedLimit = 2147483648.0;  // 2^31: fixed values stay within 
 inline std::int64_t ToFixed(double v) {
   if (!(v > -kFixedLimit)) v = -kFixedLimit;  // also NaN
   if (v > kFixedLimit) v = kFixedLimit;
-  return static_cast<std::int64_t>(std::floor(v * 65536.0 + 0.5));  // nearest, without a library call
+  // Nearest: floor(v * 65536 + 0.5), exact by truncation within these bounds (no library call).
+  const double d = v * 65536.0 + 0.5;
+  const auto truncated = static_cast<std::int64_t>(d);
+  return static_cast<double>(truncated) > d ? truncated - 1 : truncated;
 }
 
 // A texel coordinate over the screen in 16.16 fixed point, exact integer steps from a reference

@@ -9,6 +9,7 @@
 
 #include "platform/gfx/device.h"
 #include "platform/gfx/pipeline.h"
+#include "platform/gfx/rasterise.h"
 
 namespace zarvo::platform::gfx {
 namespace {
@@ -110,6 +111,25 @@ ScreenVertex QuadCorner(const QuadRect& r, int i) {
 bool SameQuadAttributes(const QuadRect& a, const QuadRect& b) {
   return Bits(a.z, b.z) && Bits(a.rhw, b.rhw) && a.diffuse == b.diffuse && Bits(a.ua, b.ua) && Bits(a.ub, b.ub) &&
          Bits(a.va, b.va) && Bits(a.vb, b.vb);
+}
+
+bool MoveQuadRect(PrimitiveJob& job, const QuadRect& r) {
+  // The snapped corners as set-up takes them from corners 0, 1 and 2: offsets (x1, 0), (0, y2).
+  const double x0 = Snap(r.xa), y0 = Snap(r.ya);
+  const double x1 = Snap(r.xb) - x0, y1 = Snap(r.ya) - y0, x2 = Snap(r.xa) - x0, y2 = Snap(r.yb) - y0;
+  Primitive& p = job.prim;
+  if (!(Shape{x1, y1, x2, y2} == p.shape)) return false;
+  // Set-up's placing of the texture planes and the centre; the other planes are constant.
+  const Pipeline& pipe = *job.pipe;
+  if (pipe.stageCount > 0 && pipe.stage[0].texture && !pipe.stage[0].cube) {
+    Plane &u = p.attr[kU], &v = p.attr[kV];
+    u.a = static_cast<double>(r.ua) - u.dx * x0 - u.dy * y0;
+    v.a = static_cast<double>(r.va) - v.dx * x0 - v.dy * y0;
+  }
+  p.cx = x0 + (x1 + x2) / 3;
+  p.cy = y0 + (y1 + y2) / 3;
+  MoveTexelPlanes(job);
+  return true;
 }
 
 Result Device::drawQuads(const void* vertices, std::uint32_t quadCount, std::uint32_t stride) {

@@ -42,6 +42,20 @@ std::vector<TexVertex> Quads() {
     const float x = static_cast<float>((i * 29) % 230) + 0.3f, y = static_cast<float>((i * 31) % 230) + 0.15f;
     quad(x, y, x + 13.3f, y + 11.7f, 0xFFFFFFFFu, 0.1f, 0.2f, 0.8f, 0.9f);
   }
+  // Quads read as rectangles only when their strip makes one: these go the general way.
+  const float nan = std::nanf("");
+  quad(20.5f, nan, 40.5f, 60.5f);                                   // not a number
+  quad(-0.0f, 0.0f, 12.5f, 12.5f);                                   // a zero of either sign
+  v.push_back({60, 60, 0.5f, 1, 0xFFFFFFFF, 0, 0});                  // corners in another order
+  v.push_back({60, 90, 0.5f, 1, 0xFFFFFFFF, 0, 1});
+  v.push_back({90, 60, 0.5f, 1, 0xFFFFFFFF, 1, 0});
+  v.push_back({90, 90, 0.5f, 1, 0xFFFFFFFF, 1, 1});
+  quad(70.5f, 10.5f, 100.5f, 40.5f, 0xFF80C0FFu);
+  v.back().colour = 0xFF204060u;                                     // one corner tinted: shaded
+  quad(110.5f, 10.5f, 140.5f, 40.5f);
+  v.back().z = 0.75f;                                                // one corner deeper
+  quad(150.5f, 10.5f, 180.5f, 40.5f, 0xFFFFFFFFu, 0, 0, 1, 1);
+  v.back().u = 0.5f;                                                 // texture not one plane
   for (int i = 0; i < 400; ++i) {  // the same sprite again after the others
     const float x = static_cast<float>((i * 53) % 240), y = static_cast<float>((i * 71) % 240);
     quad(x - 0.5f, y - 0.5f, x + 15.5f, y + 15.5f, 0xC0FFFFFFu);
