@@ -285,6 +285,8 @@ void TexelCoordinates(const PrimitiveJob& job, const Fragments& f, int k, int le
 void SampleCube(const PrimitiveJob& job, const Fragments& f, int k, std::uint32_t* out);
 // Sets the job's fused loops (and their mul and add) when its states allow them.
 void PickFastSpan(PrimitiveJob& job);
+// For tests: the widest vectors, in bits (128, 256 or 512), the fused 2D loops may use.
+void LimitFastSimd(int bits);
 void PickFastSpan3d(PrimitiveJob& job);
 // Stage 0 of the pipeline as the 3D fast loop's product form; false when it is not one.
 bool FastStageForms(const Pipeline& pipe, ChannelForms& out);
