@@ -107,37 +107,67 @@ gfx::Surface* BackBuffer(gfx::Device& device) {
   return st.backBuffer.get();
 }
 
+// Draws the sprites that `forEach` hands to its argument, in that order, with the batch's
+// states set once around them.
+template <class ForEach>
+void DrawEach(gfx::Device& device, ForEach forEach) {
+  SetBatchStates(device);
+  QuadRun run(device);
+  TextureLookup textures;
+  forEach([&](const SpriteRecord& s) {
+    if (s.visible) run.add(s, textures.of(s));
+  });
+  run.flush();
+  device.setRenderState(gfx::rs::AlphaBlendEnable, 0);
+  device.setRenderState(gfx::rs::ZEnable, 1);
+}
+
+// Whether any sprite is drawn (priority not below 0), and whether the priorities of those drawn
+// never fall along the store.
+void CheckDrawOrder(SpriteState& st) {
+  int highest = 0;
+  st.anyDrawn = false;
+  st.inDrawOrder = true;
+  for (const auto& entry : st.sprites) {
+    const int priority = entry.record.priority;
+    if (priority < 0) continue;
+    st.anyDrawn = true;
+    if (priority < highest) st.inDrawOrder = false;
+    highest = priority;
+  }
+  st.drawOrderKnown = true;
+}
+
 }  // namespace
 
 void DrawBatch(const std::vector<const SpriteRecord*>& sprites) {
   gfx::Device* device = display::CurrentDevice();
   if (device == nullptr || sprites.empty()) return;
-  SetBatchStates(*device);
-  QuadRun run(*device);
-  TextureLookup textures;
-  for (const SpriteRecord* s : sprites) {
-    if (s->visible) run.add(*s, textures.of(*s));
-  }
-  run.flush();
-  device->setRenderState(gfx::rs::AlphaBlendEnable, 0);
-  device->setRenderState(gfx::rs::ZEnable, 1);
+  DrawEach(*device, [&](auto draw) {
+    for (const SpriteRecord* s : sprites) draw(*s);
+  });
 }
 
 void DrawAllSprites() {
   SpriteState& st = State();
+  if (!st.drawOrderKnown) CheckDrawOrder(st);
+  gfx::Device* device = display::CurrentDevice();
+  if (device == nullptr || !st.anyDrawn) return;
+  if (st.inDrawOrder) {  // one walk over the store, as it lies
+    DrawEach(*device, [&](auto draw) {
+      for (const auto& entry : st.sprites) {
+        if (entry.record.priority >= 0) draw(entry.record);
+      }
+    });
+    return;
+  }
   st.batch.clear();
-  bool ordered = true;
   for (const auto& entry : st.sprites) {
-    const int priority = entry.record.priority;
-    if (priority < 0) continue;
-    if (!st.batch.empty() && priority < st.batch.back()->priority) ordered = false;
-    st.batch.push_back(&entry.record);
+    if (entry.record.priority >= 0) st.batch.push_back(&entry.record);
   }
   // A stable sort keeps creation order among sprites of one priority.
-  if (!ordered) {
-    std::stable_sort(st.batch.begin(), st.batch.end(),
-                     [](const SpriteRecord* a, const SpriteRecord* b) { return a->priority < b->priority; });
-  }
+  std::stable_sort(st.batch.begin(), st.batch.end(),
+                   [](const SpriteRecord* a, const SpriteRecord* b) { return a->priority < b->priority; });
   DrawBatch(st.batch);
 }
 
