@@ -677,6 +677,8 @@ Result Device::drawUserMemory(PrimitiveType type, std::uint32_t primitiveCount, 
 
 Result Device::drawPrimitiveUp(PrimitiveType type, std::uint32_t primitiveCount, const void* vertices,
                                std::uint32_t stride) {
+  // A strip of two triangles is a quad, drawn the way quad batches draw theirs (same result).
+  if (type == PrimitiveType::TriangleStrip && primitiveCount == 2) return drawQuadList(vertices, 1, stride);
   const std::uint64_t needed = IndexCount(type, primitiveCount);
   if (needed > 0xFFFFFFFFu) return Result::InvalidCall;
   return drawUserMemory(type, primitiveCount, static_cast<std::uint32_t>(needed), nullptr, Format::Unknown, vertices,

@@ -116,7 +116,7 @@ bool SameQuadAttributes(const QuadRect& a, const QuadRect& b) {
 bool MoveQuadRect(PrimitiveJob& job, const QuadRect& r) {
   // The snapped corners as set-up takes them from corners 0, 1 and 2: offsets (x1, 0), (0, y2).
   const double x0 = Snap(r.xa), y0 = Snap(r.ya);
-  const double x1 = Snap(r.xb) - x0, y1 = Snap(r.ya) - y0, x2 = Snap(r.xa) - x0, y2 = Snap(r.yb) - y0;
+  const double x1 = Snap(r.xb) - x0, y1 = y0 - y0, x2 = x0 - x0, y2 = Snap(r.yb) - y0;
   Primitive& p = job.prim;
   if (!(Shape{x1, y1, x2, y2} == p.shape)) return false;
   // Set-up's placing of the texture planes and the centre; the other planes are constant.

@@ -1,4 +1,5 @@
-// drawQuads gives the pixels that drawing each quad as its own strip gives: moved copies of one
+// drawQuads (and a two-triangle strip, which is drawn the same way) gives the pixels that
+// drawing each quad as its own indexed strip gives: moved copies of one
 // sprite (whose set-up is reused, also at odd sizes and fractional positions), scaled, mirrored,
 // tinted, rotated, clipped and off-screen quads, with and without blending, filtering and
 // culling, on one core and split over two.
@@ -90,8 +91,11 @@ TEST_P(QuadBatchTest, SameAsOneStripPerQuad) {
     if (batched) {
       ASSERT_EQ(rig.device->drawQuads(quads.data(), count, sizeof(TexVertex)), Result::Ok);
     } else {
+      // Through the indexed path, which assembles and merges the strip's triangles itself.
+      const std::uint16_t strip[4] = {0, 1, 2, 3};
       for (std::uint32_t q = 0; q < count; ++q) {
-        rig.device->drawPrimitiveUp(PrimitiveType::TriangleStrip, 2, &quads[q * 4], sizeof(TexVertex));
+        rig.device->drawIndexedPrimitiveUp(PrimitiveType::TriangleStrip, 0, 4, 2, strip, Format::Index16, &quads[q * 4],
+                                           sizeof(TexVertex));
         rig.device->flushDraws();  // each set up on its own, never from the quad before
       }
     }
@@ -111,6 +115,38 @@ INSTANTIATE_TEST_SUITE_P(States, QuadBatchTest,
                                            Case{true, false, true}, Case{false, true, true},
                                            Case{true, true, false, Cull::Cw}, Case{true, false, true, Cull::Ccw}));
 
+// A strip of two triangles is drawn as a quad: the same pixels as the indexed strip.
+TEST(QuadBatch, TwoTriangleStripMatchesTheIndexedStrip) {
+  const std::vector<TexVertex> quads = Quads();
+  std::vector<std::uint32_t> pictures[2];
+  for (int indexed = 0; indexed < 2; ++indexed) {
+    DeviceRig rig;
+    rig.makeDevice(Format::X8R8G8B8, false, kSize, kSize);
+    rig.device->clear(0, nullptr, clear::Target, 0xFF203040u, 1, 0);
+    Texture* t = rig.makeTexture(16, 16, Format::A8R8G8B8, [](int x, int y) {
+      return static_cast<std::uint32_t>((x * 16) ^ (y * 9)) << 24 | static_cast<std::uint32_t>(y * 16) << 8 | 0x40u;
+    });
+    rig.spriteStates(true, false);
+    rig.device->setTexture(0, t);
+    rig.device->setFvf(kTexVertexFvf);
+    const std::uint16_t strip[4] = {0, 1, 2, 3};
+    for (std::size_t q = 0; q < quads.size() / 4; ++q) {
+      if (indexed) {
+        rig.device->drawIndexedPrimitiveUp(PrimitiveType::TriangleStrip, 0, 4, 2, strip, Format::Index16, &quads[q * 4],
+                                           sizeof(TexVertex));
+      } else {
+        ASSERT_EQ(rig.device->drawPrimitiveUp(PrimitiveType::TriangleStrip, 2, &quads[q * 4], sizeof(TexVertex)),
+                  Result::Ok);
+      }
+    }
+    for (int y = 0; y < kSize; ++y) {
+      for (int x = 0; x < kSize; ++x) pictures[indexed].push_back(rig.pixel(x, y));
+    }
+    t->release();
+  }
+  EXPECT_EQ(pictures[0], pictures[1]);
+}
+
 TEST(QuadBatch, RefusesWhatDrawCallsRefuse) {
   DeviceRig rig;
   rig.makeDevice(Format::X8R8G8B8, false);
@@ -119,6 +155,8 @@ TEST(QuadBatch, RefusesWhatDrawCallsRefuse) {
   EXPECT_EQ(rig.device->drawQuads(nullptr, 1, sizeof(TexVertex)), Result::InvalidCall);
   EXPECT_EQ(rig.device->drawQuads(v, 0, sizeof(TexVertex)), Result::InvalidCall);
   EXPECT_EQ(rig.device->drawQuads(v, 1, 8), Result::InvalidCall);
+  EXPECT_EQ(rig.device->drawPrimitiveUp(PrimitiveType::TriangleStrip, 2, nullptr, sizeof(TexVertex)), Result::InvalidCall);
+  EXPECT_EQ(rig.device->drawPrimitiveUp(PrimitiveType::TriangleStrip, 2, v, 8), Result::InvalidCall);
 }
 
 }  // namespace
