@@ -263,8 +263,8 @@ ScreenVertex QuadCorner(const QuadRect& r, int i);
 bool SameQuadAttributes(const QuadRect& a, const QuadRect& b);
 // MoveTriangle and MoveTexelPlanes for a QuadRect with the attributes of the one `job` was set
 // up from, for the fused loops: only the planes and values they read are placed again (the
-// texture planes, the centre and the texel planes), with set-up's arithmetic. False (and `job`
-// unchanged) when the snapped size differs.
+// texture planes, the centre and the texel planes' references), with set-up's arithmetic. False
+// (and `job` unchanged) when the snapped size differs or two mip levels are sampled.
 bool MoveQuadRect(PrimitiveJob& job, const QuadRect& r);
 
 struct DrawBatch {

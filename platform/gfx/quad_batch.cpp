@@ -118,17 +118,24 @@ bool MoveQuadRect(PrimitiveJob& job, const QuadRect& r) {
   const double x0 = Snap(r.xa), y0 = Snap(r.ya);
   const double x1 = Snap(r.xb) - x0, y1 = y0 - y0, x2 = x0 - x0, y2 = Snap(r.yb) - y0;
   Primitive& p = job.prim;
-  if (!(Shape{x1, y1, x2, y2} == p.shape)) return false;
-  // Set-up's placing of the texture planes and the centre; the other planes are constant.
   const Pipeline& pipe = *job.pipe;
-  if (pipe.stageCount > 0 && pipe.stage[0].texture && !pipe.stage[0].cube) {
+  const bool textured = pipe.stageCount > 0 && pipe.stage[0].texture && !pipe.stage[0].cube;
+  if (!(Shape{x1, y1, x2, y2} == p.shape) || (textured && job.stage[0].twoLevels)) return false;
+  // Set-up's placing of the texture planes and the centre; the other planes are constant.
+  p.cx = x0 + (x1 + x2) / 3;
+  p.cy = y0 + (y1 + y2) / 3;
+  if (textured) {
     Plane &u = p.attr[kU], &v = p.attr[kV];
     u.a = static_cast<double>(r.ua) - u.dx * x0 - u.dy * y0;
     v.a = static_cast<double>(r.va) - v.dx * x0 - v.dy * y0;
+    // The texel planes' steps stay; their reference moves (the fused loops sample one level).
+    StageLevels& lv = job.stage[0];
+    const int xr = ReferencePixel(p.cx), yr = ReferencePixel(p.cy);
+    lv.s[0].ref = TexelPlaneRef(u.a, u.dx, u.dy, lv.level[0].width, xr, yr);
+    lv.t[0].ref = TexelPlaneRef(v.a, v.dx, v.dy, lv.level[0].height, xr, yr);
+    lv.s[0].xr = lv.t[0].xr = xr;
+    lv.s[0].yr = lv.t[0].yr = yr;
   }
-  p.cx = x0 + (x1 + x2) / 3;
-  p.cy = y0 + (y1 + y2) / 3;
-  MoveTexelPlanes(job);
   return true;
 }
 
