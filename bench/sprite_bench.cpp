@@ -65,8 +65,7 @@ void BM_SpriteBench(benchmark::State& state) {
   }
   zarvo::UnlockImage(1);
   int frame = 0;
-  const double cpuStart = ProcessSeconds();
-  for (auto _ : state) {
+  auto step = [&] {
     for (int i = 0; i < n; ++i) {
       int x, y;
       Position(i, frame, x, y);
@@ -74,7 +73,10 @@ void BM_SpriteBench(benchmark::State& state) {
     }
     zarvo::Refresh();
     ++frame;
-  }
+  };
+  step();  // makes the sprites: the frames measured move them
+  const double cpuStart = ProcessSeconds();
+  for (auto _ : state) step();
   ReportFrames(state, n, ProcessSeconds() - cpuStart);
   zarvo::core::DestructModules();
   zarvo::platform::os::SetClock(nullptr);
