@@ -8,14 +8,9 @@
 
 #include "platform/gfx/device.h"
 #include "platform/gfx/pipeline.h"
-#include "platform/gfx/worker.h"
 
 namespace zarvo::platform::gfx {
 namespace {
-
-// Depth pixels a clear of colour and depth must reach to share the work with the second core
-// (a hand-over costs some 30 microseconds).
-constexpr int kTwoCoreClearPixels = 256 * 256;
 
 bool Inside(const Rect& r, const Surface& s) {
   return !r.empty() && r.left >= 0 && r.top >= 0 && r.right <= s.width() && r.bottom <= s.height();
@@ -140,20 +135,13 @@ Result Device::clear(int rectCount, const Rect* rects, std::uint32_t flags, std:
   for (int i = 0; i < count; ++i) {
     const Rect r = Intersect(list[i], view);
     if (r.empty()) continue;
-    const Rect t = flags & clear::Target ? Intersect(r, renderTarget_->bounds()) : Rect{};
-    const Rect d = flags & (clear::ZBuffer | clear::Stencil) ? Intersect(r, depth->bounds()) : Rect{};
-    auto fillTarget = [&] {
+    if (flags & clear::Target) {
+      const Rect t = Intersect(r, renderTarget_->bounds());
       if (!t.empty()) FillColour(*renderTarget_.get(), t, argb);
-    };
-    auto fillDepth = [&] {
+    }
+    if (flags & (clear::ZBuffer | clear::Stencil)) {
+      const Rect d = Intersect(r, depth->bounds());
       if (!d.empty()) FillDepth(*depth, d, flags & clear::ZBuffer, z, flags & clear::Stencil, stencil);
-    };
-    // A large clear of both: the depth surface on the second core while this one fills colours.
-    if (secondCore_ && !t.empty() && d.width() * d.height() >= kTwoCoreClearPixels) {
-      RunOnTwoCores(fillTarget, fillDepth);
-    } else {
-      fillTarget();
-      fillDepth();
     }
   }
   return Result::Ok;
