@@ -51,7 +51,10 @@ void SetBatchStates(gfx::Device& d) {
 // Consecutive sprites with the same texture and blending go to the device as one batch of quads.
 class QuadRun {
  public:
-  explicit QuadRun(gfx::Device& device) : device_(device) { State().vertices.clear(); }
+  // The quads are gathered in the module's buffer, a batch's worth at a time.
+  explicit QuadRun(gfx::Device& device) : device_(device), vertices_(State().vertices) {
+    vertices_.resize(4 * gfx::Device::kQuadsPerBatch);
+  }
 
   void add(const SpriteRecord& s, gfx::Texture* texture) {
     if (!started_ || s.transparent != blending_ || texture != texture_) {
@@ -62,19 +65,19 @@ class QuadRun {
       blending_ = s.transparent;
       texture_ = texture;
     }
-    auto& v = State().vertices;
-    for (const SpriteVertex& corner : s.quad) v.push_back(corner);  // copied inline, not by a call
-    if (v.size() >= 4 * gfx::Device::kQuadsPerBatch) flush();  // drawn while the next are gathered
+    std::copy_n(s.quad.data(), 4, &vertices_[4 * quads_]);  // copied inline, not by a call
+    if (++quads_ == gfx::Device::kQuadsPerBatch) flush();  // drawn while the next are gathered
   }
 
   void flush() {
-    auto& v = State().vertices;
-    if (!v.empty()) device_.drawQuads(v.data(), static_cast<std::uint32_t>(v.size() / 4), sizeof(SpriteVertex));
-    v.clear();
+    if (quads_ > 0) device_.drawQuads(vertices_.data(), quads_, sizeof(SpriteVertex));
+    quads_ = 0;
   }
 
  private:
   gfx::Device& device_;
+  std::vector<SpriteVertex>& vertices_;
+  std::uint32_t quads_ = 0;
   bool started_ = false;
   bool blending_ = true;
   gfx::Texture* texture_ = nullptr;
