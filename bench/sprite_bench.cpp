@@ -6,6 +6,8 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <algorithm>
 
 #include "bench/headless_engine.h"
@@ -18,6 +20,20 @@ namespace {
 constexpr int kWidth = 640, kHeight = 480, kSide = 32;
 
 using zarvo::bench::OpenHeadless;
+
+// CPU time of every thread of the process, in seconds: the work a frame costs on both cores,
+// which other programs sharing the machine disturb far less than the time on the clock.
+double ProcessSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+void ReportFrames(benchmark::State& state, int n, double cpuSeconds) {
+  const auto frames = static_cast<double>(state.iterations());
+  state.counters["sprites_per_s"] = benchmark::Counter(n * frames, benchmark::Counter::kIsRate);
+  state.counters["cpu_ms_per_frame"] = cpuSeconds * 1000 / frames;
+}
 
 // A ball-like picture whose alpha falls off towards the edges, so every pixel blends.
 std::uint32_t Texel(int x, int y) {
@@ -49,7 +65,7 @@ void BM_SpriteBench(benchmark::State& state) {
   }
   zarvo::UnlockImage(1);
   int frame = 0;
-  for (auto _ : state) {
+  auto step = [&] {
     for (int i = 0; i < n; ++i) {
       int x, y;
       Position(i, frame, x, y);
@@ -57,13 +73,15 @@ void BM_SpriteBench(benchmark::State& state) {
     }
     zarvo::Refresh();
     ++frame;
-  }
-  state.counters["sprites_per_s"] =
-      benchmark::Counter(static_cast<double>(n) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  };
+  step();  // makes the sprites: the frames measured move them
+  const double cpuStart = ProcessSeconds();
+  for (auto _ : state) step();
+  ReportFrames(state, n, ProcessSeconds() - cpuStart);
   zarvo::core::DestructModules();
   zarvo::platform::os::SetClock(nullptr);
 }
-BENCHMARK(BM_SpriteBench)->Arg(1000)->Arg(10000)->Arg(40000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SpriteBench)->Arg(1000)->Arg(10000)->Arg(40000)->Arg(50000)->Arg(60000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SpriteBench_SDL2Software(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
@@ -77,6 +95,7 @@ void BM_SpriteBench_SDL2Software(benchmark::State& state) {
   SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, image);
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
   int frame = 0;
+  const double cpuStart = ProcessSeconds();
   for (auto _ : state) {
     SDL_SetRenderDrawColor(renderer, 0, 0, 128, 255);
     SDL_RenderClear(renderer);
@@ -89,8 +108,7 @@ void BM_SpriteBench_SDL2Software(benchmark::State& state) {
     benchmark::ClobberMemory();
     ++frame;
   }
-  state.counters["sprites_per_s"] =
-      benchmark::Counter(static_cast<double>(n) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  ReportFrames(state, n, ProcessSeconds() - cpuStart);
   SDL_DestroyTexture(texture);
   SDL_FreeSurface(image);
   SDL_DestroyRenderer(renderer);

@@ -66,12 +66,14 @@ void CloneSprite(int sprite, int newSprite) {
   if (s == nullptr) return Report(sprite::kNoSprite);
   if (State().sprites.contains(newSprite)) return Report(sprite::kSpriteExists);
   State().sprites.add(newSprite, *s);
+  sprite::DrawOrderChanged(State());
 }
 
 void DeleteSprite(int sprite) {
   if (Checked(sprite) == nullptr) return;
   sprite::SpriteState& st = State();
   st.sprites.remove(sprite);
+  sprite::DrawOrderChanged(st);
   // With no sprite left nothing is cleared behind them, until a sprite is made again.
   if (st.sprites.empty()) {
     st.backgroundMode = 0;
@@ -196,6 +198,7 @@ void SetSpritePriority(int sprite, int priority) {
   SpriteRecord* s = Checked(sprite);
   if (s == nullptr) return;
   s->priority = priority;
+  sprite::DrawOrderChanged(State());
   State().highestPriority = std::max(State().highestPriority, priority);
 }
 

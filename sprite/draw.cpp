@@ -51,7 +51,10 @@ void SetBatchStates(gfx::Device& d) {
 // Consecutive sprites with the same texture and blending go to the device as one batch of quads.
 class QuadRun {
  public:
-  explicit QuadRun(gfx::Device& device) : device_(device) { State().vertices.clear(); }
+  // The quads are gathered in the module's buffer, a batch's worth at a time.
+  explicit QuadRun(gfx::Device& device) : device_(device), vertices_(State().vertices) {
+    vertices_.resize(4 * gfx::Device::kQuadsPerBatch);
+  }
 
   void add(const SpriteRecord& s, gfx::Texture* texture) {
     if (!started_ || s.transparent != blending_ || texture != texture_) {
@@ -62,19 +65,19 @@ class QuadRun {
       blending_ = s.transparent;
       texture_ = texture;
     }
-    auto& v = State().vertices;
-    for (const SpriteVertex& corner : s.quad) v.push_back(corner);  // copied inline, not by a call
-    if (v.size() >= 4 * gfx::Device::kQuadsPerBatch) flush();  // drawn while the next are gathered
+    std::copy_n(s.quad.data(), 4, &vertices_[4 * quads_]);  // copied inline, not by a call
+    if (++quads_ == gfx::Device::kQuadsPerBatch) flush();  // drawn while the next are gathered
   }
 
   void flush() {
-    auto& v = State().vertices;
-    if (!v.empty()) device_.drawQuads(v.data(), static_cast<std::uint32_t>(v.size() / 4), sizeof(SpriteVertex));
-    v.clear();
+    if (quads_ > 0) device_.drawQuads(vertices_.data(), quads_, sizeof(SpriteVertex));
+    quads_ = 0;
   }
 
  private:
   gfx::Device& device_;
+  std::vector<SpriteVertex>& vertices_;
+  std::uint32_t quads_ = 0;
   bool started_ = false;
   bool blending_ = true;
   gfx::Texture* texture_ = nullptr;
@@ -107,37 +110,67 @@ gfx::Surface* BackBuffer(gfx::Device& device) {
   return st.backBuffer.get();
 }
 
+// Draws the sprites that `forEach` hands to its argument, in that order, with the batch's
+// states set once around them.
+template <class ForEach>
+void DrawEach(gfx::Device& device, ForEach forEach) {
+  SetBatchStates(device);
+  QuadRun run(device);
+  TextureLookup textures;
+  forEach([&](const SpriteRecord& s) {
+    if (s.visible) run.add(s, textures.of(s));
+  });
+  run.flush();
+  device.setRenderState(gfx::rs::AlphaBlendEnable, 0);
+  device.setRenderState(gfx::rs::ZEnable, 1);
+}
+
+// Whether any sprite is drawn (priority not below 0), and whether the priorities of those drawn
+// never fall along the store.
+void CheckDrawOrder(SpriteState& st) {
+  int highest = 0;
+  st.anyDrawn = false;
+  st.inDrawOrder = true;
+  for (const auto& entry : st.sprites) {
+    const int priority = entry.record.priority;
+    if (priority < 0) continue;
+    st.anyDrawn = true;
+    if (priority < highest) st.inDrawOrder = false;
+    highest = priority;
+  }
+  st.drawOrderKnown = true;
+}
+
 }  // namespace
 
 void DrawBatch(const std::vector<const SpriteRecord*>& sprites) {
   gfx::Device* device = display::CurrentDevice();
   if (device == nullptr || sprites.empty()) return;
-  SetBatchStates(*device);
-  QuadRun run(*device);
-  TextureLookup textures;
-  for (const SpriteRecord* s : sprites) {
-    if (s->visible) run.add(*s, textures.of(*s));
-  }
-  run.flush();
-  device->setRenderState(gfx::rs::AlphaBlendEnable, 0);
-  device->setRenderState(gfx::rs::ZEnable, 1);
+  DrawEach(*device, [&](auto draw) {
+    for (const SpriteRecord* s : sprites) draw(*s);
+  });
 }
 
 void DrawAllSprites() {
   SpriteState& st = State();
+  if (!st.drawOrderKnown) CheckDrawOrder(st);
+  gfx::Device* device = display::CurrentDevice();
+  if (device == nullptr || !st.anyDrawn) return;
+  if (st.inDrawOrder) {  // one walk over the store, as it lies
+    DrawEach(*device, [&](auto draw) {
+      for (const auto& entry : st.sprites) {
+        if (entry.record.priority >= 0) draw(entry.record);
+      }
+    });
+    return;
+  }
   st.batch.clear();
-  bool ordered = true;
   for (const auto& entry : st.sprites) {
-    const int priority = entry.record.priority;
-    if (priority < 0) continue;
-    if (!st.batch.empty() && priority < st.batch.back()->priority) ordered = false;
-    st.batch.push_back(&entry.record);
+    if (entry.record.priority >= 0) st.batch.push_back(&entry.record);
   }
   // A stable sort keeps creation order among sprites of one priority.
-  if (!ordered) {
-    std::stable_sort(st.batch.begin(), st.batch.end(),
-                     [](const SpriteRecord* a, const SpriteRecord* b) { return a->priority < b->priority; });
-  }
+  std::stable_sort(st.batch.begin(), st.batch.end(),
+                   [](const SpriteRecord* a, const SpriteRecord* b) { return a->priority < b->priority; });
   DrawBatch(st.batch);
 }
 

@@ -17,6 +17,7 @@ void FreeAll() {
   SpriteState& st = State();
   st.sprites.clear();
   st.batch.clear();
+  DrawOrderChanged(st);
   st.backBuffer = {};
   st.savedBackground = {};
 }
@@ -94,6 +95,7 @@ bool Create(int sprite, float x, float y, int image) {
   s.y = y;
   InitialQuad(s);
   SpriteRecord& stored = st.sprites.add(sprite, std::move(s));
+  DrawOrderChanged(st);
   Place(stored);
   SetTextureCoordinates(stored);
   if (st.firstSprite) {

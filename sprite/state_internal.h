@@ -78,7 +78,12 @@ struct SpriteState {
   int backgroundMode = 0;
   bool firstSprite = true;
   int filter = 0;
-  // Per frame: the sprites drawn, and their quads gathered for the device.
+  // Whether any sprite is drawn, whether the store lies in drawing order (priorities never fall
+  // along it), and whether those are still known: adding or deleting a sprite or changing a
+  // priority makes them unknown.
+  bool anyDrawn = false, inDrawOrder = true, drawOrderKnown = false;
+  // Per frame: the sprites drawn when the store is not in drawing order, and the quads gathered
+  // for the device.
   std::vector<const SpriteRecord*> batch;
   std::vector<SpriteVertex> vertices;
   gfx::Ref<gfx::Surface> backBuffer, savedBackground;
@@ -107,5 +112,7 @@ void InitialQuad(SpriteRecord& s);        // the quad a new sprite starts with
 // ---- Drawing (draw.cpp) ---------------------------------------------------------------------------
 // Draws these sprites with the batch's states set once around them.
 void DrawBatch(const std::vector<const SpriteRecord*>& sprites);
+// A sprite was added or deleted or its priority changed: the drawing order is checked again.
+inline void DrawOrderChanged(SpriteState& st) { st.drawOrderKnown = false; }
 
 }  // namespace zarvo::sprite

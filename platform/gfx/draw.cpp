@@ -166,6 +166,17 @@ class Assembler {
     }
   }
 
+  // A quad read as a rectangle, unless a triangle of this draw left unmerged comes before it
+  // (which the quad's first triangle may merge with): false then, and nothing appended.
+  bool quadRect(const QuadRect& r) {
+    if (afterTriangle()) return false;
+    const auto index = static_cast<std::uint32_t>(batch_.rects.size());
+    batch_.rects.push_back(r);
+    batch_.prims.push_back({Assembled::QuadRect, 0, {index, index, index}, std::min(r.ya, r.yb) - 1,
+                            std::max(r.ya, r.yb) + 1});
+    return true;
+  }
+
   void run(PrimitiveType type, std::uint32_t count, const std::uint32_t* idx) {
     switch (type) {
       case PrimitiveType::PointList:
@@ -258,9 +269,7 @@ class Assembler {
   // merge; false (nothing appended) otherwise. After a triangle left unmerged the list would
   // try to merge that one with the quad's first triangle: those go the general way.
   bool rectangle(std::uint32_t v) {
-    const auto& prims = batch_.prims;
-    if (!rules_.rectangles || rules_.clip || rules_.fill != Fill::Solid) return false;
-    if (prims.size() > first_ && prims.back().kind == Assembled::Triangle) return false;
+    if (!rules_.rectangles || rules_.clip || rules_.fill != Fill::Solid || afterTriangle()) return false;
     const Assembled t0{Assembled::Triangle, 0, {v, v + 1, v + 2}, 0, 0};
     const Assembled t1{Assembled::Triangle, 0, {v + 2, v + 1, v + 3}, 0, 0};
     for (const Assembled& t : {t0, t1}) {
@@ -271,6 +280,10 @@ class Assembler {
     if (!FormRectangle(screen(), t0, t1, rules_.textured, rect)) return false;
     push(rect);
     return true;
+  }
+
+  bool afterTriangle() const {
+    return batch_.prims.size() > first_ && batch_.prims.back().kind == Assembled::Triangle;
   }
 
   double PolygonWinding(const ClippedPolygon& poly) const {
@@ -330,14 +343,44 @@ bool MoveRectangle(const ScreenVertices& v, const Assembled& last, const Assembl
   return true;
 }
 
-void RenderBand(const Pipeline& pipe, const ScreenVertices& v, const std::vector<Assembled>& prims,
-                const Rect& band) {
+// Draws the pixels of a rectangle from left, top to right, bottom within the band, with the
+// primitive's set-up in `job`.
+void DrawRectangle(PrimitiveJob& job, float left, float top, float right, float bottom, const Rect& band) {
+  if (job.fastRect) {
+    const Rect pixels = RectPixels(left, top, right, bottom, band);
+    if (!pixels.empty()) job.fastRect(job, pixels);
+  } else {
+    RasteriseRect(left, top, right, bottom, band, ShadeSpan, &job);
+  }
+  Finish(job);
+}
+
+// Draws a QuadRect within the band, its set-up moved from that of `last` (which `job` holds)
+// when only the position changed. Returns the QuadRect whose set-up a fused loop can reuse.
+const QuadRect* DrawQuadRect(PrimitiveJob& job, const QuadRect& r, const QuadRect* last, const Rect& band) {
+  if (!last || !SameQuadAttributes(*last, r) || !MoveQuadRect(job, r)) {
+    SetupTriangle(*job.pipe, QuadCorner(r, 0), QuadCorner(r, 1), QuadCorner(r, 2), false, job.prim);
+    PrepareJob(job);
+  }
+  DrawRectangle(job, std::min(r.xa, r.xb), std::min(r.ya, r.yb), std::max(r.xa, r.xb), std::max(r.ya, r.yb), band);
+  return job.fastRect ? &r : nullptr;
+}
+
+void RenderBand(const Pipeline& pipe, const DrawBatch& batch, const Rect& band) {
+  const ScreenVertices& v = batch.vertices.screen;
   PixelList gathered;
   PrimitiveJob job{&pipe, {}, {}, nullptr, nullptr, nullptr, nullptr, &gathered, 0xFFFFFFFF, 0};
-  const Assembled* last = nullptr;  // the rectangle whose set-up `job` holds, drawn by a fused loop
-  for (const Assembled& p : prims) {
+  const Assembled* last = nullptr;     // the rectangle whose set-up `job` holds, drawn by a fused loop
+  const QuadRect* lastQuad = nullptr;  // the same for QuadRects
+  for (const Assembled& p : batch.prims) {
     if (!(p.bottom >= band.top && p.top <= band.bottom)) continue;  // also NaN
     job.stencil = p.flags & Assembled::Ccw ? &pipe.stencilBack : &pipe.stencilFront;
+    if (p.kind == Assembled::QuadRect) {
+      last = nullptr;
+      lastQuad = DrawQuadRect(job, batch.rects[p.v[0]], lastQuad, band);
+      continue;
+    }
+    lastQuad = nullptr;
     const bool perspective = (p.flags & Assembled::Perspective) != 0;
     const ScreenVertex &a = v[p.v[0]], &b = v[p.v[1]], &c = v[p.v[2]];
     if (p.kind == Assembled::Point || p.kind == Assembled::Line) {
@@ -356,18 +399,12 @@ void RenderBand(const Pipeline& pipe, const ScreenVertices& v, const std::vector
     }
     last = rectangle && job.fastRect ? &p : nullptr;
     if (rectangle) {
-      const float left = std::min({a.x, b.x, c.x}), top = std::min({a.y, b.y, c.y});
-      const float right = std::max({a.x, b.x, c.x}), bottom = std::max({a.y, b.y, c.y});
-      if (job.fastRect) {
-        const Rect pixels = RectPixels(left, top, right, bottom, band);
-        if (!pixels.empty()) job.fastRect(job, pixels);
-      } else {
-        RasteriseRect(left, top, right, bottom, band, ShadeSpan, &job);
-      }
+      DrawRectangle(job, std::min({a.x, b.x, c.x}), std::min({a.y, b.y, c.y}), std::max({a.x, b.x, c.x}),
+                    std::max({a.y, b.y, c.y}), band);
     } else {
       RasteriseTriangle(a, b, c, band, ShadeSpan, &job);
+      Finish(job);
     }
-    Finish(job);
   }
 }
 
@@ -377,12 +414,12 @@ double PixelCost(const Pipeline& pipe) {
 
 // The row above which lies `share` of the batch's estimated work, or clip.top when the batch
 // is too small to be worth a second core.
-int SplitRow(const Pipeline& pipe, const ScreenVertices& v, const std::vector<Assembled>& prims, const Rect& clip,
-             double share) {
+int SplitRow(const Pipeline& pipe, const DrawBatch& batch, const Rect& clip, double share) {
+  const ScreenVertices& v = batch.vertices.screen;
   std::vector<double> change(static_cast<std::size_t>(clip.height()) + 1, 0.0);
   const double pixelCost = PixelCost(pipe);
   double total = 0;
-  for (const Assembled& p : prims) {
+  for (const Assembled& p : batch.prims) {
     auto row = [&clip](float v) {  // within the clip rows; NaN gives the top
       return v > static_cast<float>(clip.top) ? (v < static_cast<float>(clip.bottom) ? static_cast<int>(v) : clip.bottom)
                                               : clip.top;
@@ -390,7 +427,11 @@ int SplitRow(const Pipeline& pipe, const ScreenVertices& v, const std::vector<As
     const int y0 = row(p.top), y1 = row(p.bottom);
     if (y1 <= y0) continue;
     double width = 1;
-    if (p.kind != Assembled::Point) {
+    if (p.kind == Assembled::QuadRect) {
+      const QuadRect& r = batch.rects[p.v[0]];
+      width = std::clamp<double>(std::max(r.xa, r.xb), clip.left, clip.right) -
+              std::clamp<double>(std::min(r.xa, r.xb), clip.left, clip.right) + 1;
+    } else if (p.kind != Assembled::Point) {
       float left = v[p.v[0]].x, right = left;
       for (int i = 1; i < 3; ++i) left = std::min(left, v[p.v[i]].x), right = std::max(right, v[p.v[i]].x);
       width = std::clamp<double>(right, clip.left, clip.right) - std::clamp<double>(left, clip.left, clip.right) + 1;
@@ -424,7 +465,7 @@ struct Rendering {
 
 void RenderRows(const Pipeline& pipe, const DrawBatch& batch, const Rect& band) {
   const Rendering rendering;
-  RenderBand(pipe, batch.vertices.screen, batch.prims, band);
+  RenderBand(pipe, batch, band);
 }
 
 }  // namespace
@@ -452,6 +493,7 @@ void Device::runCollected() {
 void Device::runBatch(bool wait) {
   DrawBatch& batch = *batch_;
   if (batch.prims.empty()) {
+    batch.rects.clear();
     batch.vertices.screen.clear();
     batch.vertices.clip.clear();
     if (wait) WaitForHelper();
@@ -479,7 +521,7 @@ void Device::runBatch(bool wait) {
   run.depth = runningPipeline_->depth;
   const Pipeline& runPipe = *runningPipeline_;
   const Rect clip = runPipe.clip;
-  const int split = secondCore_ ? SplitRow(runPipe, run.vertices.screen, run.prims, clip, wait ? 0.5 : helperShare_)
+  const int split = secondCore_ ? SplitRow(runPipe, run, clip, wait ? 0.5 : helperShare_)
                                 : clip.top;
   if (split > clip.top) StartOnHelper([&run, &runPipe, clip, split] { RenderRows(runPipe, run, {clip.left, clip.top, clip.right, split}); });
   if (split < clip.bottom) RenderRows(runPipe, run, {clip.left, split, clip.right, clip.bottom});
@@ -491,6 +533,7 @@ void Device::runBatch(bool wait) {
   DrawBatch& next = *batch_;
   next.vertices.screen.clear();
   next.vertices.clip.clear();
+  next.rects.clear();
   next.prims.clear();
 }
 
@@ -552,8 +595,17 @@ Result Device::drawQuadList(const void* vertices, std::uint32_t quadCount, std::
   if (!layout().valid || !UserMemoryStreams(layout(), vertices, stride, streams)) return Result::InvalidCall;
   ++drawCalls_;
   if (!readyToDraw()) return Result::Ok;
-  const std::uint32_t first = collectVertices(streams, 0, quadCount * 4);
-  Assembler(*batch_, Rules(state_, *pipeline_, layout(), *vertexSetup_)).quads(quadCount, first);
+  const AssemblyRules rules = Rules(state_, *pipeline_, layout(), *vertexSetup_);
+  Assembler assembler(*batch_, rules);
+  const QuadReader reader(layout(), *vertexSetup_, streams[0], rules.rectangles && rules.fill == Fill::Solid);
+  if (!reader.usable()) {
+    assembler.quads(quadCount, collectVertices(streams, 0, quadCount * 4));
+  } else {
+    QuadRect r;
+    for (std::uint32_t q = 0; q < quadCount; ++q) {
+      if (!reader.read(q, rules.cull, r) || !assembler.quadRect(r)) assembler.quads(1, collectVertices(streams, 4 * q, 4));
+    }
+  }
   collected();
   return Result::Ok;
 }
@@ -591,7 +643,7 @@ void Device::collected() {
     FlushPendingDraws();
     g_pending.store(this, std::memory_order_release);
   }
-  if (batch_->vertices.screen.size() >= kBatchVertices) runBatch(false);
+  if (batch_->vertices.screen.size() + 4 * batch_->rects.size() >= kBatchVertices) runBatch(false);
 }
 
 Result Device::drawPrimitive(PrimitiveType type, std::uint32_t startVertex, std::uint32_t primitiveCount) {
@@ -625,6 +677,8 @@ Result Device::drawUserMemory(PrimitiveType type, std::uint32_t primitiveCount, 
 
 Result Device::drawPrimitiveUp(PrimitiveType type, std::uint32_t primitiveCount, const void* vertices,
                                std::uint32_t stride) {
+  // A strip of two triangles is a quad, drawn the way quad batches draw theirs (same result).
+  if (type == PrimitiveType::TriangleStrip && primitiveCount == 2) return drawQuadList(vertices, 1, stride);
   const std::uint64_t needed = IndexCount(type, primitiveCount);
   if (needed > 0xFFFFFFFFu) return Result::InvalidCall;
   return drawUserMemory(type, primitiveCount, static_cast<std::uint32_t>(needed), nullptr, Format::Unknown, vertices,

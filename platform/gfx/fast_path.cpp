@@ -1,10 +1,12 @@
 // Fused span loops for the common 2D cases: stage 0 alone with a constant diffuse colour, point
 // or bilinear sampling with wrap or clamp, opaque or source-alpha blending into a 32-bit target,
 // no tests. Each channel is texel x mul / 255 + add, with the same rounding as the general
-// loops (pixel_math.h), so both give the same bytes; tests compare them.
+// loops (pixel_math.h), so both give the same bytes; tests compare them. The rows are shaded
+// with SSE2, AVX2 or AVX-512, whichever is the widest the processor has.
 #include <immintrin.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <type_traits>
 
@@ -200,11 +202,62 @@ __attribute__((target("avx2"))) void ShadeRowAvx2(const RowShade& r) {
   }
 }
 
+// And sixteen at a time with AVX-512 (byte and word instructions), the row's last pixels under a
+// mask.
+#define ZARVO_AVX512 __attribute__((target("avx512f,avx512bw")))
+ZARVO_AVX512 inline __m512i Div255x32(__m512i x) {
+  return _mm512_mulhi_epu16(_mm512_add_epi16(x, _mm512_set1_epi16(128)), _mm512_set1_epi16(257));
+}
+
+template <bool Identity, bool BlendAlpha>
+ZARVO_AVX512 inline __m512i ShadeEight(__m512i src16, __m512i dst16, __m512i mul16, __m512i add16) {
+  if constexpr (!Identity) src16 = _mm512_add_epi16(Div255x32(_mm512_mullo_epi16(src16, mul16)), add16);
+  if constexpr (BlendAlpha) {
+    // Each pixel's alpha (byte 6 of its four 16-bit lanes) into all four lanes, per 128-bit lane.
+    // Bytes 6, -1, 6, -1, ... 14, -1 as four words, highest first.
+    constexpr int kLow = static_cast<int>(0xFF06FF06u), kHigh = static_cast<int>(0xFF0EFF0Eu);
+    const __m512i spread = _mm512_set4_epi32(kHigh, kHigh, kLow, kLow);
+    const __m512i a = _mm512_shuffle_epi8(src16, spread);
+    const __m512i ia = _mm512_xor_si512(a, _mm512_set1_epi16(255));
+    src16 = Div255x32(_mm512_add_epi16(_mm512_mullo_epi16(src16, a), _mm512_mullo_epi16(dst16, ia)));
+  }
+  return src16;
+}
+
+template <bool Identity, bool BlendAlpha>
+ZARVO_AVX512 void ShadeRowAvx512(const RowShade& r) {
+  const __m512i zero = _mm512_setzero_si512();
+  const __m512i mul16 = _mm512_unpacklo_epi8(_mm512_set1_epi32(static_cast<int>(r.mul)), zero);
+  const __m512i add16 = _mm512_unpacklo_epi8(_mm512_set1_epi32(static_cast<int>(r.add)), zero);
+  const __m512i orMask = _mm512_set1_epi32(static_cast<int>(r.orMask));
+  for (int y = 0; y < r.rows; ++y) {
+    const std::uint32_t* src = r.srcRow(y);
+    std::uint32_t* row = r.targetRow(y);
+    for (int i = 0; i < r.n; i += 16) {
+      const int left = r.n - i;
+      const auto mask = static_cast<__mmask16>(left >= 16 ? 0xFFFF : (1u << left) - 1);
+      const __m512i s = _mm512_maskz_loadu_epi32(mask, src + i);
+      __m512i d = zero;
+      if constexpr (BlendAlpha) d = _mm512_maskz_loadu_epi32(mask, row + i);
+      const __m512i lo = ShadeEight<Identity, BlendAlpha>(_mm512_unpacklo_epi8(s, zero), _mm512_unpacklo_epi8(d, zero), mul16, add16);
+      const __m512i hi = ShadeEight<Identity, BlendAlpha>(_mm512_unpackhi_epi8(s, zero), _mm512_unpackhi_epi8(d, zero), mul16, add16);
+      _mm512_mask_storeu_epi32(row + i, mask, _mm512_or_si512(_mm512_packus_epi16(lo, hi), orMask));
+    }
+  }
+}
+#undef ZARVO_AVX512
+
+std::atomic<int> g_simdLimit{512};  // the widest vectors in bits the loops may use (tests lower it)
+
 using ShadeRowFn = void (*)(const RowShade&);
+// The widest loop the processor runs, asked once.
 template <bool Identity, bool BlendAlpha>
 ShadeRowFn PickShadeRow() {
+  static const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
   static const bool avx2 = __builtin_cpu_supports("avx2");
-  return avx2 ? ShadeRowAvx2<Identity, BlendAlpha> : ShadeRowSse2<Identity, BlendAlpha>;
+  const int limit = g_simdLimit.load(std::memory_order_relaxed);
+  if (avx512 && limit >= 512) return ShadeRowAvx512<Identity, BlendAlpha>;
+  return avx2 && limit >= 256 ? ShadeRowAvx2<Identity, BlendAlpha> : ShadeRowSse2<Identity, BlendAlpha>;
 }
 
 template <Tex T, bool Wrap, bool Identity, bool BlendAlpha>
@@ -218,8 +271,7 @@ void FastSpan(const PrimitiveJob& job, int y, int x0, int n) {
     src = FetchTexels<T, Wrap>(job, y, x0, n, buffer);
   }
   constexpr bool kIdentity = Identity || T == Tex::None;
-  static const ShadeRowFn shade = PickShadeRow<kIdentity, BlendAlpha>();
-  shade({src, reinterpret_cast<std::uint32_t*>(pipe.target->row(y)) + x0, n, job.mul, T == Tex::None ? 0 : job.add,
+  PickShadeRow<kIdentity, BlendAlpha>()({src, reinterpret_cast<std::uint32_t*>(pipe.target->row(y)) + x0, n, job.mul, T == Tex::None ? 0 : job.add,
          pipe.orMask});
 }
 
@@ -233,10 +285,8 @@ void FastRect(const PrimitiveJob& job, const Rect& r) {
     const std::int64_t s0 = sp.at(r.left, r.top), t0 = tp.at(r.left, r.top);
     if (sp.dx == 65536 && sp.dy == 0 && tp.dx == 0 && tp.dy == 65536 && ((s0 | t0) & 0xFFFF) == 0 && s0 >= 0 &&
         t0 >= 0 && (s0 >> 16) + r.width() <= view.width && (t0 >> 16) + r.height() <= view.height) {
-      constexpr bool kIdentity = Identity;
-      static const ShadeRowFn shade = PickShadeRow<kIdentity, BlendAlpha>();
       const std::uint32_t* src = &view.texels[(t0 >> 16) * view.pitch + (s0 >> 16)];
-      shade({src, reinterpret_cast<std::uint32_t*>(pipe.target->row(r.top)) + r.left, r.width(), job.mul, job.add,
+      PickShadeRow<Identity, BlendAlpha>()({src, reinterpret_cast<std::uint32_t*>(pipe.target->row(r.top)) + r.left, r.width(), job.mul, job.add,
              pipe.orMask, r.height(), static_cast<std::ptrdiff_t>(view.pitch) * 4, pipe.target->pitch()});
       return;
     }
@@ -259,6 +309,8 @@ void PickBlend(PrimitiveJob& job, bool identity, bool blend) {
 }
 
 }  // namespace
+
+void LimitFastSimd(int bits) { g_simdLimit.store(bits, std::memory_order_relaxed); }
 
 void PickFastSpan(PrimitiveJob& job) {
   const Pipeline& pipe = *job.pipe;

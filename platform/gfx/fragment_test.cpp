@@ -2,6 +2,8 @@
 // depth test and depth writes. Depth is kept as an unsigned integer of the format's depth bits
 // (z 0..1 scaled to them), stencil in the bits below it.
 
+#include <immintrin.h>
+
 #include "platform/gfx/pipeline.h"
 
 namespace zarvo::platform::gfx {
@@ -125,12 +127,20 @@ std::uint32_t Apply(StencilOp op, std::uint32_t v, std::uint32_t ref, std::uint3
   }
 }
 
-// Words of a row keep the bits in `keep` and take `bits` elsewhere (a loop the compiler
-// turns into wide stores).
+// Words of a row keep the bits in `keep` and take `bits` elsewhere: sixteen bytes at a time,
+// then word by word.
 template <class Word>
 void ReplaceBits(Word* row, int count, std::uint32_t keep, std::uint32_t bits) {
   const auto k = static_cast<Word>(keep), b = static_cast<Word>(bits);
-  for (int x = 0; x < count; ++x) row[x] = static_cast<Word>((row[x] & k) | b);
+  constexpr int kPerVector = 16 / sizeof(Word);
+  const __m128i kv = sizeof(Word) == 4 ? _mm_set1_epi32(static_cast<int>(k)) : _mm_set1_epi16(static_cast<short>(k));
+  const __m128i bv = sizeof(Word) == 4 ? _mm_set1_epi32(static_cast<int>(b)) : _mm_set1_epi16(static_cast<short>(b));
+  int x = 0;
+  for (; x + kPerVector <= count; x += kPerVector) {
+    auto* p = reinterpret_cast<__m128i*>(row + x);
+    _mm_storeu_si128(p, _mm_or_si128(_mm_and_si128(_mm_loadu_si128(p), kv), bv));
+  }
+  for (; x < count; ++x) row[x] = static_cast<Word>((row[x] & k) | b);
 }
 
 }  // namespace

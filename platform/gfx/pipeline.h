@@ -15,6 +15,7 @@
 #include "platform/gfx/state.h"
 #include "platform/gfx/surface.h"
 #include "platform/gfx/texture.h"
+#include "platform/gfx/vertex_fetch.h"
 
 namespace zarvo::platform::gfx {
 
@@ -223,7 +224,8 @@ void ShadeSpan(void* job, int y, int x0, int x1);
 
 // ---- Primitive assembly and batches (draw.cpp) -----------------------------------------------------
 struct Assembled {
-  enum Kind : std::uint8_t { Triangle, Rectangle, Line, Point } kind;
+  // QuadRect: a rectangle read straight from a quad, its corners in DrawBatch::rects[v[0]].
+  enum Kind : std::uint8_t { Triangle, Rectangle, Line, Point, QuadRect } kind;
   enum Flags : std::uint8_t { Ccw = 1, Perspective = 2 };
   std::uint8_t flags;
   std::uint32_t v[3];  // lines: the ends and the vertex whose colours flat shading uses
@@ -231,8 +233,43 @@ struct Assembled {
 };
 // Draws are collected with their pipeline and run together (on both cores when large) when a
 // pixel state changes, the target is read or written otherwise, or the batch is full.
+// ---- Quad batches (quad_batch.cpp) --------------------------------------------------------------
+// An axis-aligned quad of pre-transformed vertices kept as its edges and texture coordinates:
+// corners 0 and 2 at x = xa, 1 and 3 at xb; 0 and 1 at y = ya, 2 and 3 at yb (u and v alike).
+// It is what the two triangles of the quad's strip merge into, without screen vertices.
+struct QuadRect {
+  float xa, xb, ya, yb, z, rhw;
+  std::uint32_t diffuse;
+  float ua, ub, va, vb;
+};
+// Reads quads of the draw's layout as QuadRects, when the layout and states allow it.
+class QuadReader {
+ public:
+  QuadReader(const VertexLayout& layout, const VertexSetup& setup, const StreamData& stream, bool rectangles);
+  bool usable() const { return usable_; }
+  // Quad q as a rectangle, when its strip makes one that is kept (not culled, not degenerate)
+  // and the assembler would merge it; false when it must go the general way.
+  bool read(std::uint32_t q, Cull cull, QuadRect& out) const;
+
+ private:
+  bool usable_ = false, textured_ = false;
+  const std::uint8_t *position_ = nullptr, *diffuse_ = nullptr, *tex_ = nullptr;
+  std::uint32_t stride_ = 0;
+};
+// The screen vertex corner i (0, 1 or 2) of the rectangle would have come out of vertex
+// processing as.
+ScreenVertex QuadCorner(const QuadRect& r, int i);
+// Whether two rectangles carry the same attributes for set-up (all but the position).
+bool SameQuadAttributes(const QuadRect& a, const QuadRect& b);
+// MoveTriangle and MoveTexelPlanes for a QuadRect with the attributes of the one `job` was set
+// up from, for the fused loops: only the planes and values they read are placed again (the
+// texture planes, the centre and the texel planes' references), with set-up's arithmetic. False
+// (and `job` unchanged) when the snapped size differs or two mip levels are sampled.
+bool MoveQuadRect(PrimitiveJob& job, const QuadRect& r);
+
 struct DrawBatch {
   VertexArrays vertices;
+  std::vector<QuadRect> rects;  // QuadRect primitives' corners
   std::vector<std::uint32_t> indices;  // one draw's indices, into `vertices`
   std::vector<Assembled> prims;
   // While it runs: references to what its pipeline points at.
@@ -248,6 +285,8 @@ void TexelCoordinates(const PrimitiveJob& job, const Fragments& f, int k, int le
 void SampleCube(const PrimitiveJob& job, const Fragments& f, int k, std::uint32_t* out);
 // Sets the job's fused loops (and their mul and add) when its states allow them.
 void PickFastSpan(PrimitiveJob& job);
+// For tests: the widest vectors, in bits (128, 256 or 512), the fused 2D loops may use.
+void LimitFastSimd(int bits);
 void PickFastSpan3d(PrimitiveJob& job);
 // Stage 0 of the pipeline as the 3D fast loop's product form; false when it is not one.
 bool FastStageForms(const Pipeline& pipe, ChannelForms& out);

@@ -96,7 +96,10 @@ constexpr double kFixedLimit = 2147483648.0;  // 2^31: fixed values stay within 
 inline std::int64_t ToFixed(double v) {
   if (!(v > -kFixedLimit)) v = -kFixedLimit;  // also NaN
   if (v > kFixedLimit) v = kFixedLimit;
-  return static_cast<std::int64_t>(std::floor(v * 65536.0 + 0.5));  // nearest, without a library call
+  // Nearest: floor(v * 65536 + 0.5), exact by truncation within these bounds (no library call).
+  const double d = v * 65536.0 + 0.5;
+  const auto truncated = static_cast<std::int64_t>(d);
+  return static_cast<double>(truncated) > d ? truncated - 1 : truncated;
 }
 
 // A texel coordinate over the screen in 16.16 fixed point, exact integer steps from a reference
@@ -110,12 +113,20 @@ struct TexelPlane {
 // value(x, y) = a + dx * x + dy * y in texture units; size the level's edge in texels. Rates
 // beyond 2^20 texels per pixel (nonsense input) become a constant coordinate, which keeps every
 // product within 64 bits for pixels and reference points within 2^25 of each other.
+// The reference value alone (for a plane moved with its steps unchanged).
+inline std::int64_t TexelPlaneRef(double a, double dx, double dy, int size, int xr, int yr) {
+  return ToFixed((a + dx * xr + dy * yr) * size - 0.5);
+}
 inline TexelPlane MakeTexelPlane(double a, double dx, double dy, int size, int xr, int yr) {
   constexpr std::int64_t kMaxStep = std::int64_t{1} << 36;
-  TexelPlane p{ToFixed((a + dx * xr + dy * yr) * size - 0.5), ToFixed(dx * size), ToFixed(dy * size), xr, yr};
+  TexelPlane p{TexelPlaneRef(a, dx, dy, size, xr, yr), ToFixed(dx * size), ToFixed(dy * size), xr, yr};
   if (p.dx > kMaxStep || p.dx < -kMaxStep || p.dy > kMaxStep || p.dy < -kMaxStep) p.dx = p.dy = 0;
   return p;
 }
+
+// The whole pixel near a primitive's inside point that its texel planes are measured from
+// (0 for points far out or not numbers), so steps stay small.
+inline int ReferencePixel(double v) { return v > -1e7 && v < 1e7 ? static_cast<int>(v) : 0; }
 
 // A colour channel 0..255.
 inline Stepper ColourStepper(double valueAtStart, double stepPerPixel) {

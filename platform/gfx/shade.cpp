@@ -31,9 +31,7 @@ double Footprint(const Primitive& p, int k, int width, int height) {
 // Texel planes of stage k's levels for affine primitives.
 void TexelPlanes(int k, const Primitive& p, StageLevels& out) {
   if (p.perspective) return;
-  // Measured from a whole pixel near the primitive, so steps stay small.
-  auto whole = [](double v) { return v > -1e7 && v < 1e7 ? static_cast<int>(v) : 0; };  // NaN: 0
-  const int xr = whole(p.cx), yr = whole(p.cy);
+  const int xr = ReferencePixel(p.cx), yr = ReferencePixel(p.cy);
   const Plane &u = p.attr[TexAttr(k, 0)], &v = p.attr[TexAttr(k, 1)];
   for (int i = 0; i < (out.twoLevels ? 2 : 1); ++i) {
     out.s[i] = MakeTexelPlane(u.a, u.dx, u.dy, out.level[i].width, xr, yr);

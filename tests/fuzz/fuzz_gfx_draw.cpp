@@ -152,6 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint32_t perPrimitive[8] = {1, 1, 2, 1, 3, 1, 1, 1}, extra[8] = {0, 0, 0, 1, 0, 2, 2, 0};
     const std::uint32_t t = static_cast<std::uint32_t>(type);
     if (count * perPrimitive[t] + extra[t] <= 16) d.drawPrimitiveUp(type, count, vertices.data(), stride);
+    if (count % 5 == 0) d.drawQuads(vertices.data(), 4, stride);  // the 16 vertices as quads too
   }
   d.flushDraws();
   return 0;

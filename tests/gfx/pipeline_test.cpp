@@ -1,5 +1,6 @@
 // Per-pixel arithmetic: texture stages, alpha test, blending, depth; and the fast loops against
 // the general ones over a table of states.
+#include "platform/gfx/pipeline.h"
 #include "tests/gfx/device_fixture.h"
 
 namespace zarvo::platform::gfx::testing {
@@ -213,10 +214,15 @@ TEST(FastPath, MatchesTheGeneralLoopsOverATableOfStates) {
     return out;
   };
   for (std::size_t i = 0; i < table.size(); ++i) {
-    const auto fast = render(table[i], false), general = render(table[i], true);
-    int differ = 0;
-    for (std::size_t p = 0; p < fast.size(); ++p) differ += fast[p] != general[p];
-    EXPECT_EQ(differ, 0) << "states row " << i;
+    const auto general = render(table[i], true);
+    for (int bits : {512, 256, 128}) {  // each vector width the processor has (and narrower ones)
+      LimitFastSimd(bits);
+      const auto fast = render(table[i], false);
+      int differ = 0;
+      for (std::size_t p = 0; p < fast.size(); ++p) differ += fast[p] != general[p];
+      EXPECT_EQ(differ, 0) << "states row " << i << ", vectors of " << bits << " bits";
+    }
+    LimitFastSimd(512);
   }
 }
 

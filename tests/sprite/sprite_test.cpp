@@ -187,6 +187,35 @@ TEST_F(SpriteTest, PriorityOrdersDrawingAndCreationOrderBreaksTies) {
   EXPECT_EQ(SpriteVisible(2), 0);
 }
 
+// The drawing order found in one frame is found again after every change that can break it.
+TEST_F(SpriteTest, DrawingOrderFollowsCreationPriorityCloningAndDeletion) {
+  Solid(1, 8, 8, kRed);
+  Solid(2, 8, 8, kGreen);
+  Sprite(1, 50, 50, 1);
+  SetSpritePriority(1, 5);
+  Refresh();
+  EXPECT_EQ(presented().at(52, 52), 0xFF0000u);
+  Sprite(2, 50, 50, 2);  // made later at priority 0: under sprite 1
+  Refresh();
+  EXPECT_EQ(presented().at(52, 52), 0xFF0000u);
+  CloneSprite(2, 3);
+  SetSpritePriority(3, 9);  // the clone rises above sprite 1
+  Refresh();
+  EXPECT_EQ(presented().at(52, 52), 0x00FF00u);
+  DeleteSprite(3);
+  Refresh();
+  EXPECT_EQ(presented().at(52, 52), 0xFF0000u);
+  DeleteSprite(1);
+  Sprite(1, 50, 50, 1);  // made again at priority 0, after sprite 2: over it
+  Refresh();
+  EXPECT_EQ(presented().at(52, 52), 0xFF0000u);
+  SetSpritePriority(1, -1);
+  SetSpritePriority(2, -1);  // nothing drawn: the backdrop shows
+  Refresh();
+  EXPECT_EQ(presented().at(52, 52), 0x000080u);
+  EXPECT_EQ(errorSlot, 0);
+}
+
 TEST_F(SpriteTest, EveryOneOf150SpritesIsDrawn) {
   Solid(1, 2, 2, kRed);
   for (int i = 0; i < 150; ++i) Sprite(i + 1, static_cast<float>(4 * (i % 30)), static_cast<float>(4 * (i / 30)), 1);
