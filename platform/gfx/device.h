@@ -186,9 +186,10 @@ class Device : public Resource {
   // Brings the pipeline up to date for a draw; false when it draws nothing (lost device, no
   // target, empty viewport).
   bool readyToDraw();
-  // Processes vertices lowest .. lowest + count - 1 of the streams into the batch; returns the
-  // batch index of the first.
-  std::uint32_t collectVertices(const StreamData* streams, std::uint32_t lowest, std::uint32_t count);
+  // Processes vertices lowest .. lowest + count - 1 of the streams into the batch (transformed
+  // ones without `attributes`: positions only); returns the batch index of the first.
+  std::uint32_t collectVertices(const StreamData* streams, std::uint32_t lowest, std::uint32_t count,
+                                bool attributes);
   // A draw was collected: marks the batch pending and runs it when full.
   void collected();
   // Draws from user memory (stream 0) holding `vertexCount` vertices.

@@ -151,6 +151,41 @@ AssemblyRules Rules(const DeviceState& state, const Pipeline& pipe, const Vertex
           l.pretransformed ? nullptr : &setup};
 }
 
+// Marks (in `drawn`, from batch vertex `first` on) the vertices whose attributes the
+// assembler and set-up may read for a triangle draw: the corners of every triangle that is
+// neither wholly outside one plane of the view volume nor, lying inside it, culled or
+// degenerate (the assembler's own tests). Those it drops are never read.
+void MarkDrawnVertices(PrimitiveType type, std::uint32_t count, const std::uint32_t* idx, const VertexArrays& v,
+                       Cull cull, std::uint32_t first, std::vector<std::uint8_t>& drawn) {
+  auto triangle = [&](std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+    const std::uint32_t oa = v.clip[a].outside, ob = v.clip[b].outside, oc = v.clip[c].outside;
+    if (oa & ob & oc) return;
+    if (!(oa | ob | oc)) {
+      const double winding = Winding(v.screen[a], v.screen[b], v.screen[c]);
+      if (!(winding != 0) || Culled(cull, winding)) return;
+    }
+    drawn[a - first] = drawn[b - first] = drawn[c - first] = 1;
+  };
+  for (std::uint32_t i = 0; i < count; ++i) {
+    switch (type) {
+      case PrimitiveType::TriangleList: triangle(idx[3 * i], idx[3 * i + 1], idx[3 * i + 2]); break;
+      case PrimitiveType::TriangleStrip:
+        if (i % 2 == 0) {
+          triangle(idx[i], idx[i + 1], idx[i + 2]);
+        } else {
+          triangle(idx[i + 1], idx[i], idx[i + 2]);
+        }
+        break;
+      default: triangle(idx[0], idx[i + 1], idx[i + 2]); break;  // fans
+    }
+  }
+}
+
+bool IsTriangles(PrimitiveType type) {
+  return type == PrimitiveType::TriangleList || type == PrimitiveType::TriangleStrip ||
+         type == PrimitiveType::TriangleFan;
+}
+
 // Turns one draw's primitives into assembled ones, appended to the batch.
 class Assembler {
  public:
@@ -538,9 +573,19 @@ Result Device::drawVertices(PrimitiveType type, std::uint32_t primitiveCount, co
   }
   ++drawCalls_;
   if (!readyToDraw()) return Result::Ok;
-  // Only the vertices the indices use are processed.
-  const std::uint32_t first = collectVertices(streams, lowest, highest - lowest + 1);
+  // Only the vertices the indices use are processed; of transformed triangles' vertices, only
+  // the positions of those no drawn triangle uses (the general path processes them all).
+  const bool onlyDrawn = !layout().pretransformed && IsTriangles(type) && !forceGeneral_;
+  const std::uint32_t count = highest - lowest + 1;
+  const std::uint32_t first = collectVertices(streams, lowest, count, !onlyDrawn);
   for (std::uint32_t& i : batch.indices) i = i - lowest + first;
+  if (onlyDrawn) {
+    batch.drawn.assign(count, 0);
+    MarkDrawnVertices(type, primitiveCount, batch.indices.data(), batch.vertices,
+                      static_cast<Cull>(state_.render[rs::CullMode]), first, batch.drawn);
+    TransformAttributes(layout(), streams, lowest, count, *vertexSetup_, batch.drawn.data(),
+                        &batch.vertices.screen[first]);
+  }
   Assembler(batch, Rules(state_, *pipeline_, layout(), *vertexSetup_)).run(type, primitiveCount, batch.indices.data());
   collected();
   return Result::Ok;
@@ -552,7 +597,7 @@ Result Device::drawQuadList(const void* vertices, std::uint32_t quadCount, std::
   if (!layout().valid || !UserMemoryStreams(layout(), vertices, stride, streams)) return Result::InvalidCall;
   ++drawCalls_;
   if (!readyToDraw()) return Result::Ok;
-  const std::uint32_t first = collectVertices(streams, 0, quadCount * 4);
+  const std::uint32_t first = collectVertices(streams, 0, quadCount * 4, true);
   Assembler(*batch_, Rules(state_, *pipeline_, layout(), *vertexSetup_)).quads(quadCount, first);
   collected();
   return Result::Ok;
@@ -574,14 +619,20 @@ bool Device::readyToDraw() {
   return !pipeline_->clip.empty();
 }
 
-std::uint32_t Device::collectVertices(const StreamData* streams, std::uint32_t lowest, std::uint32_t count) {
+std::uint32_t Device::collectVertices(const StreamData* streams, std::uint32_t lowest, std::uint32_t count,
+                                      bool attributes) {
   const VertexLayout& l = layout();
   DrawBatch& batch = *batch_;
   const auto first = static_cast<std::uint32_t>(batch.vertices.screen.size());
   batch.vertices.screen.resize(first + count);
   if (!l.pretransformed) batch.vertices.clip.resize(first + count);
-  ProcessVertices(l, streams, lowest, count, *vertexSetup_, &batch.vertices.screen[first],
-                  l.pretransformed ? nullptr : &batch.vertices.clip[first]);
+  if (attributes) {
+    ProcessVertices(l, streams, lowest, count, *vertexSetup_, &batch.vertices.screen[first],
+                    l.pretransformed ? nullptr : &batch.vertices.clip[first]);
+  } else {
+    TransformPositions(l, streams, lowest, count, *vertexSetup_, &batch.vertices.screen[first],
+                       &batch.vertices.clip[first]);
+  }
   return first;
 }
 
