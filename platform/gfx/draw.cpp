@@ -365,6 +365,25 @@ bool MoveRectangle(const ScreenVertices& v, const Assembled& last, const Assembl
   return true;
 }
 
+// A triangle set up only once coverage finds a pixel of it in the band: small and thin ones
+// often have none there.
+struct CoveredTriangle {
+  PrimitiveJob& job;
+  const ScreenVertex &a, &b, &c;
+  bool perspective;
+  bool ready = false;
+};
+
+void SetUpOnFirstSpan(void* context, int y, int x0, int x1) {
+  auto& t = *static_cast<CoveredTriangle*>(context);
+  if (!t.ready) {
+    SetupTriangle(*t.job.pipe, t.a, t.b, t.c, t.perspective, t.job.prim);
+    PrepareJob(t.job);
+    t.ready = true;
+  }
+  ShadeSpan(&t.job, y, x0, x1);
+}
+
 void RenderBand(const Pipeline& pipe, const ScreenVertices& v, const std::vector<Assembled>& prims,
                 const Rect& band) {
   PixelList gathered;
@@ -385,22 +404,25 @@ void RenderBand(const Pipeline& pipe, const ScreenVertices& v, const std::vector
       continue;
     }
     const bool rectangle = p.kind == Assembled::Rectangle;
-    if (!rectangle || !last || !MoveRectangle(v, *last, p, job)) {
+    if (!rectangle) {
+      last = nullptr;
+      CoveredTriangle triangle{job, a, b, c, perspective};
+      RasteriseTriangle(a, b, c, band, SetUpOnFirstSpan, &triangle);
+      if (triangle.ready) Finish(job);
+      continue;
+    }
+    if (!last || !MoveRectangle(v, *last, p, job)) {
       SetupTriangle(pipe, a, b, c, perspective, job.prim);
       PrepareJob(job);
     }
-    last = rectangle && job.fastRect ? &p : nullptr;
-    if (rectangle) {
-      const float left = std::min({a.x, b.x, c.x}), top = std::min({a.y, b.y, c.y});
-      const float right = std::max({a.x, b.x, c.x}), bottom = std::max({a.y, b.y, c.y});
-      if (job.fastRect) {
-        const Rect pixels = RectPixels(left, top, right, bottom, band);
-        if (!pixels.empty()) job.fastRect(job, pixels);
-      } else {
-        RasteriseRect(left, top, right, bottom, band, ShadeSpan, &job);
-      }
+    last = job.fastRect ? &p : nullptr;
+    const float left = std::min({a.x, b.x, c.x}), top = std::min({a.y, b.y, c.y});
+    const float right = std::max({a.x, b.x, c.x}), bottom = std::max({a.y, b.y, c.y});
+    if (job.fastRect) {
+      const Rect pixels = RectPixels(left, top, right, bottom, band);
+      if (!pixels.empty()) job.fastRect(job, pixels);
     } else {
-      RasteriseTriangle(a, b, c, band, ShadeSpan, &job);
+      RasteriseRect(left, top, right, bottom, band, ShadeSpan, &job);
     }
     Finish(job);
   }

@@ -2,6 +2,8 @@
 // depth test and depth writes. Depth is kept as an unsigned integer of the format's depth bits
 // (z 0..1 scaled to them), stencil in the bits below it.
 
+#include <emmintrin.h>
+
 #include "platform/gfx/pipeline.h"
 
 namespace zarvo::platform::gfx {
@@ -125,12 +127,19 @@ std::uint32_t Apply(StencilOp op, std::uint32_t v, std::uint32_t ref, std::uint3
   }
 }
 
-// Words of a row keep the bits in `keep` and take `bits` elsewhere (a loop the compiler
-// turns into wide stores).
+// Words of a row keep the bits in `keep` and take `bits` elsewhere; 32-bit words four at a time.
 template <class Word>
 void ReplaceBits(Word* row, int count, std::uint32_t keep, std::uint32_t bits) {
   const auto k = static_cast<Word>(keep), b = static_cast<Word>(bits);
-  for (int x = 0; x < count; ++x) row[x] = static_cast<Word>((row[x] & k) | b);
+  int x = 0;
+  if constexpr (sizeof(Word) == 4) {
+    const __m128i k4 = _mm_set1_epi32(static_cast<int>(keep)), b4 = _mm_set1_epi32(static_cast<int>(bits));
+    for (; x + 4 <= count; x += 4) {
+      auto* at = reinterpret_cast<__m128i*>(row + x);
+      _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(_mm_loadu_si128(at), k4), b4));
+    }
+  }
+  for (; x < count; ++x) row[x] = static_cast<Word>((row[x] & k) | b);
 }
 
 }  // namespace

@@ -295,7 +295,7 @@ std::uint32_t Outside(const VertexSetup& s, const ClipVertex& c) {
                        (c.y < -g ? outside::Bottom : 0) | (c.y > g ? outside::Top : 0) |
                        (c.z < 0 ? outside::Near : 0) | (c.z > c.w ? outside::Far : 0) |
                        (c.w > 0 ? 0 : outside::Behind);
-  for (int i = 0; i < kMaxClipPlanes; ++i) {
+  for (int i = 0; s.clipPlanes && i < kMaxClipPlanes; ++i) {
     if (!(s.clipPlanes >> i & 1)) continue;
     if (!std::isfinite(c.plane[i])) return outside::Invalid;
     if (c.plane[i] < 0) bits |= 1u << (outside::UserShift + i);
