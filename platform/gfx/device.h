@@ -26,6 +26,7 @@ class PresentTarget;
 class StateBlock;
 struct Pipeline;
 struct DrawBatch;
+struct SharedRows;
 
 struct GammaRamp {
   std::array<std::uint16_t, 256> red{}, green{}, blue{};
@@ -202,6 +203,8 @@ class Device : public Resource {
   void runBatch(bool wait);
   // Hands the collected draws over to be run, without waiting (a pixel state is about to change).
   void runCollected();
+  // Draws what is left of the running batch here and returns when the helper's piece is done.
+  void finishRunning();
 
   Ref<Graphics> graphics_;
   Caps caps_;
@@ -232,7 +235,7 @@ class Device : public Resource {
   // The batch being drawn (partly on the helper thread) while the next one is collected.
   std::unique_ptr<DrawBatch> running_;
   std::unique_ptr<Pipeline> runningPipeline_;
-  double helperShare_ = 0.5;  // of a batch's work
+  std::shared_ptr<SharedRows> runningRows_;  // its rows, in pieces for this thread and the helper
   std::vector<std::uint32_t> frame_;  // the presented picture when it needs converting
   bool forceGeneral_ = false;
   bool secondCore_ = true;

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include "platform/gfx/device.h"
 #include "platform/gfx/pipeline.h"
@@ -432,10 +433,11 @@ double PixelCost(const Pipeline& pipe) {
   return pipe.fastEligible ? kFast2dPixelCost : pipe.fast3dEligible ? kFast3dPixelCost : kGeneralPixelCost;
 }
 
-// The row above which lies `share` of the batch's estimated work, or clip.top when the batch
-// is too small to be worth a second core.
-int SplitRow(const Pipeline& pipe, const ScreenVertices& v, const std::vector<Assembled>& prims, const Rect& clip,
-             double share) {
+// The batch's rows in up to `pieces` bands of about equal estimated work: one band (the whole
+// clip rectangle) when the batch is too small to be worth a second core.
+std::vector<Rect> SplitRows(const Pipeline& pipe, const ScreenVertices& v, const std::vector<Assembled>& prims,
+                            const Rect& clip, int pieces) {
+  if (pieces < 2 || clip.height() < 2) return {clip};
   std::vector<double> change(static_cast<std::size_t>(clip.height()) + 1, 0.0);
   const double pixelCost = PixelCost(pipe);
   double total = 0;
@@ -460,14 +462,20 @@ int SplitRow(const Pipeline& pipe, const ScreenVertices& v, const std::vector<As
     change[static_cast<std::size_t>(y0 - clip.top)] += cost / (y1 - y0);
     change[static_cast<std::size_t>(y1 - clip.top)] -= cost / (y1 - y0);
   }
-  if (total < kSplitCost || clip.height() < 2) return clip.top;
+  if (total < kSplitCost) return {clip};
+  std::vector<Rect> bands;
   double rate = 0, sum = 0;
+  int top = clip.top;
   for (int y = clip.top; y < clip.bottom; ++y) {
     rate += change[static_cast<std::size_t>(y - clip.top)];
     sum += rate;
-    if (sum >= total * share) return std::clamp(y + 1, clip.top + 1, clip.bottom);
+    if (sum >= total * static_cast<double>(bands.size() + 1) / pieces && y + 1 < clip.bottom) {
+      bands.push_back({clip.left, top, clip.right, y + 1});
+      top = y + 1;
+    }
   }
-  return clip.bottom;
+  bands.push_back({clip.left, top, clip.right, clip.bottom});
+  return bands;
 }
 
 // Set while a thread runs a batch: sampling copies refreshed from there must not run the
@@ -484,7 +492,32 @@ void RenderRows(const Pipeline& pipe, const DrawBatch& batch, const Rect& band) 
   RenderBand(pipe, batch.vertices.screen, batch.prims, band);
 }
 
+// A batch shared by its bands: each thread takes the next band not yet taken until none is
+// left, so neither waits on the other's estimate, and the drawing thread never waits for a
+// helper that has not woken up yet (it draws that helper's share itself).
+constexpr int kBandsPerBatch = 8;
+
 }  // namespace
+
+struct SharedRows {
+  std::vector<Rect> bands;
+  std::atomic<int> next{0}, done{0};
+  // Draws bands until every band is taken. A helper that wakes late takes none and touches
+  // neither the batch nor its pipeline.
+  void draw(const Pipeline& pipe, const DrawBatch& batch) {
+    const int count = static_cast<int>(bands.size());
+    for (int i = next.fetch_add(1, std::memory_order_relaxed); i < count; i = next.fetch_add(1, std::memory_order_relaxed)) {
+      RenderRows(pipe, batch, bands[static_cast<std::size_t>(i)]);
+      done.fetch_add(1, std::memory_order_release);
+    }
+  }
+  void waitUntilDrawn() const {
+    const int count = static_cast<int>(bands.size());
+    for (int spins = 0; done.load(std::memory_order_acquire) < count; ++spins) {
+      if (spins > 64) std::this_thread::yield();
+    }
+  }
+};
 
 void FlushPendingDraws() {
   if (t_rendering || OnHelperThread()) return;
@@ -501,17 +534,24 @@ void Device::runCollected() {
   if (g_pending.load(std::memory_order_acquire) == this) runBatch(false);
 }
 
-// Runs the collected batch: the helper thread takes the rows above a split and works on them
-// while this thread draws the rest and then goes back to the caller (collecting the next batch's
-// vertices meanwhile). The next batch waits for the helper first, so every pixel sees its
-// draws in order. The helper's share follows how the last hand-over went: less when it was
-// still busy, more when it was idle. With `wait`, returns only when everything is drawn.
+void Device::finishRunning() {
+  if (!runningRows_) return;
+  runningRows_->draw(*runningPipeline_, *running_);
+  runningRows_->waitUntilDrawn();
+  runningRows_.reset();
+}
+
+// Runs the collected batch in bands. With a second core, the helper thread starts on them and
+// this thread goes back to the caller (collecting the next batch's vertices meanwhile), or with
+// `wait` draws bands alongside it. The next batch first draws what is left of this one and waits
+// for the helper's band, so every pixel sees its draws in order. With `wait`, returns only when
+// everything is drawn.
 void Device::runBatch(bool wait) {
   DrawBatch& batch = *batch_;
   if (batch.prims.empty()) {
     batch.vertices.screen.clear();
     batch.vertices.clip.clear();
-    if (wait) WaitForHelper();
+    if (wait) finishRunning();
     return;
   }
   const Rendering rendering;
@@ -523,8 +563,7 @@ void Device::runBatch(bool wait) {
       for (int level = 0; level < t->levelCount(); ++level) t->level(face, level)->texels();
     }
   }
-  const bool helperWasBusy = WaitForHelper();
-  helperShare_ = std::clamp(helperShare_ + (helperWasBusy ? -0.05 : 0.05), 0.3, 0.95);
+  finishRunning();
   // The batch moves to the running slot with its pipeline and what they point at.
   std::swap(batch_, running_);
   std::swap(pipeline_, runningPipeline_);
@@ -535,15 +574,15 @@ void Device::runBatch(bool wait) {
   run.target = runningPipeline_->target;
   run.depth = runningPipeline_->depth;
   const Pipeline& runPipe = *runningPipeline_;
-  const Rect clip = runPipe.clip;
-  const int split = secondCore_ ? SplitRow(runPipe, run.vertices.screen, run.prims, clip, wait ? 0.5 : helperShare_)
-                                : clip.top;
-  if (split > clip.top) StartOnHelper([&run, &runPipe, clip, split] { RenderRows(runPipe, run, {clip.left, clip.top, clip.right, split}); });
-  if (split < clip.bottom) RenderRows(runPipe, run, {clip.left, split, clip.right, clip.bottom});
+  auto rows = std::make_shared<SharedRows>();
+  rows->bands = SplitRows(runPipe, run.vertices.screen, run.prims, runPipe.clip,
+                          secondCore_ && HaveSecondCore() ? kBandsPerBatch : 1);
+  runningRows_ = rows;
+  const bool shared = rows->bands.size() > 1 && TryStartOnHelper([rows, &run, &runPipe] { rows->draw(runPipe, run); });
+  if (wait || !shared) finishRunning();
   runPipe.target->markWritten();
   if (runPipe.depth) runPipe.depth->markWritten();
   ++stats_.batches;
-  if (wait) WaitForHelper();
   // The slot the batch came from now holds the one that ran before: ready for new draws.
   DrawBatch& next = *batch_;
   next.vertices.screen.clear();

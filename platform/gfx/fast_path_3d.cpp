@@ -332,48 +332,56 @@ const bool kAvx2 = __builtin_cpu_supports("avx2");
 
 // ---- Depth first, then the survivors --------------------------------------------------------------
 
-// The depth test of pixels x0 .. x0 + n - 1 of row y against a D24 buffer (depth in the upper
-// 24 bits), one at a time; the survivors are appended to `at`.
+// The depth test of pixel i of a span against its word of a D24 buffer (depth in the upper 24
+// bits); a survivor is appended to `at`.
+template <bool Write>
+inline void DepthPixel(std::uint32_t when, std::uint32_t value, std::uint32_t& word, int x, int y, PixelList& at) {
+  const std::uint32_t stored = word >> 8;
+  const std::uint32_t outcome = value < stored ? 1u : value == stored ? 2u : 4u;
+  if (!(when & outcome)) return;
+  if constexpr (Write) word = (word & 0xFFu) | value << 8;
+  at.x[at.n] = x, at.y[at.n] = y, ++at.n;
+}
+
+// The depth test of pixels x0 .. x0 + n - 1 of row y, one at a time.
 template <bool Write>
 void DepthSpanScalar(const Pipeline& pipe, const Plane& z, int y, int x0, int n, PixelList& at) {
   std::uint32_t values[kSpanMax];
   SpanDepths(z, 24, y, x0, n, values);
-  const std::uint32_t when = pipe.depthCompare;  // bit 0: nearer passes, bit 1: equal, bit 2: farther
   auto* row = reinterpret_cast<std::uint32_t*>(pipe.depth->row(y)) + x0;
-  for (int i = 0; i < n; ++i) {
-    const std::uint32_t value = values[i], stored = row[i] >> 8;
-    const std::uint32_t outcome = value < stored ? 1u : value == stored ? 2u : 4u;
-    if (!(when & outcome)) continue;
-    if constexpr (Write) row[i] = (row[i] & 0xFFu) | value << 8;
-    at.x[at.n] = x0 + i, at.y[at.n] = y, ++at.n;
-  }
+  for (int i = 0; i < n; ++i) DepthPixel<Write>(pipe.depthCompare, values[i], row[i], x0 + i, y, at);
 }
 
-// The same eight pixels at a time.
+// The same eight pixels at a time, and the last few one at a time. Words are read and written
+// whole (a failing pixel's word is written back unchanged): rows belong to one thread.
 template <bool Write>
 ZARVO_AVX2 void DepthSpanAvx2(const Pipeline& pipe, const Plane& z, int y, int x0, int n, PixelList& at) {
-  alignas(32) std::uint32_t values[kSpanMax + 4];
+  alignas(32) std::uint32_t values[kSpanMax];
   SpanDepths(z, 24, y, x0, n, values);
-  const std::uint32_t when = pipe.depthCompare;
+  const std::uint32_t when = pipe.depthCompare;  // bit 0: nearer passes, bit 1: equal, bit 2: farther
   const __m256i nearer = _mm256_set1_epi32(when & 1 ? -1 : 0), equal = _mm256_set1_epi32(when & 2 ? -1 : 0);
-  const __m256i farther = _mm256_set1_epi32(when & 4 ? -1 : 0), steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i farther = _mm256_set1_epi32(when & 4 ? -1 : 0);
   auto* row = reinterpret_cast<std::uint32_t*>(pipe.depth->row(y)) + x0;
-  for (int i = 0; i < n; i += 8) {
-    const __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), steps);  // lanes of the span
-    const __m256i words = _mm256_maskload_epi32(reinterpret_cast<const int*>(row + i), inside);
-    const __m256i stored = _mm256_srli_epi32(words, 8), value = _mm256_load_si256(reinterpret_cast<const __m256i*>(values + i));
-    const __m256i pass = _mm256_and_si256(
-        inside, _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(_mm256_cmpgt_epi32(stored, value), nearer),
-                                                _mm256_and_si256(_mm256_cmpeq_epi32(stored, value), equal)),
-                                _mm256_and_si256(_mm256_cmpgt_epi32(value, stored), farther)));
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    auto* at8 = reinterpret_cast<__m256i*>(row + i);
+    const __m256i words = _mm256_loadu_si256(at8);
+    // The values were stored four at a time: read them so, which lets the stores forward.
+    const __m256i value = _mm256_setr_m128i(_mm_load_si128(reinterpret_cast<const __m128i*>(values + i)),
+                                            _mm_load_si128(reinterpret_cast<const __m128i*>(values + i + 4)));
+    const __m256i stored = _mm256_srli_epi32(words, 8);
+    const __m256i pass = _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(_mm256_cmpgt_epi32(stored, value), nearer),
+                                                         _mm256_and_si256(_mm256_cmpeq_epi32(stored, value), equal)),
+                                         _mm256_and_si256(_mm256_cmpgt_epi32(value, stored), farther));
+    auto bits = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(pass)));
+    if (bits == 0) continue;
     if constexpr (Write) {
       const __m256i written = _mm256_or_si256(_mm256_and_si256(words, _mm256_set1_epi32(0xFF)), _mm256_slli_epi32(value, 8));
-      _mm256_maskstore_epi32(reinterpret_cast<int*>(row + i), pass, written);
+      _mm256_storeu_si256(at8, _mm256_blendv_epi8(words, written, pass));
     }
-    for (auto bits = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(pass))); bits; bits &= bits - 1) {
-      at.x[at.n] = x0 + i + __builtin_ctz(bits), at.y[at.n] = y, ++at.n;
-    }
+    for (; bits; bits &= bits - 1) at.x[at.n] = x0 + i + __builtin_ctz(bits), at.y[at.n] = y, ++at.n;
   }
+  for (; i < n; ++i) DepthPixel<Write>(when, values[i], row[i], x0 + i, y, at);
 }
 
 // Shades the gathered pixels of the job's primitive (all of which passed the depth test).
