@@ -207,7 +207,7 @@ void SampleAndShadeSse2(const PrimitiveJob& job, const std::int64_t (*s)[kSpanMa
 
 // ---- Sampling and shading four pixels at a time (AVX2) -----------------------------------------------
 // The same arithmetic with four pixels' channels in the sixteen 16-bit lanes of one register:
-// texel addresses and bilinear weights from the 16.16 coordinates, texels fetched by gathers.
+// texel addresses and bilinear weights from the 16.16 coordinates.
 
 #define ZARVO_AVX2 __attribute__((target("avx2")))
 
@@ -252,9 +252,13 @@ ZARVO_AVX2 inline __m128i Address4(__m128i i, int size) {
   }
 }
 
+// Four texels by plain loads (quicker than a gather on many processors).
 ZARVO_AVX2 inline __m256i Fetch4(const TexelView& view, __m128i x, __m128i y) {
-  const __m128i index = _mm_add_epi32(_mm_mullo_epi32(y, _mm_set1_epi32(view.pitch)), x);
-  return Widen4(_mm_i32gather_epi32(reinterpret_cast<const int*>(view.texels), index, 4));
+  alignas(16) std::int32_t index[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(index), _mm_add_epi32(_mm_mullo_epi32(y, _mm_set1_epi32(view.pitch)), x));
+  const std::uint32_t* t = view.texels;
+  return Widen4(_mm_setr_epi32(static_cast<int>(t[index[0]]), static_cast<int>(t[index[1]]),
+                               static_cast<int>(t[index[2]]), static_cast<int>(t[index[3]])));
 }
 
 // Four pixels' texels of one level (Sample's arithmetic), as 16-bit channels.
