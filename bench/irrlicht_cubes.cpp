@@ -10,8 +10,11 @@
 // and the texture runs differently over some faces.
 #include <irrlicht.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -27,10 +30,16 @@ namespace scene = irr::scene;
 
 constexpr float kRadiansToDegrees = 57.29577951308232f;
 
-// Opens the peer, or marks the case skipped (no display) and returns null.
+// Opens the peer, or marks the case skipped (no display) and returns null. A busy virtual
+// display sometimes refuses a window: a few more tries before giving up.
 irr::IrrlichtDevice* OpenOrSkip(benchmark::State& state, int width, int height) {
   std::string why;
-  irr::IrrlichtDevice* device = OpenIrrlichtBurning(width, height, &why);
+  irr::IrrlichtDevice* device = nullptr;
+  for (int attempt = 0; attempt < 4 && device == nullptr; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    device = OpenIrrlichtBurning(width, height, &why);
+    if (device == nullptr && std::getenv("DISPLAY") == nullptr) break;  // no display: retrying cannot help
+  }
   if (device == nullptr) state.SkipWithError(why.c_str());
   return device;
 }
