@@ -118,12 +118,13 @@ void PutUnderWaterFirst(std::vector<ObjectRecord*>& list) {
   }
 }
 
-// Meshes set the ambient light and fog colour of their own; the device gets the global ones
-// back after each pass, where the camera and light modules (and the next frame) read them.
+// Meshes set the ambient light and fog of their own; the device gets the global ones back
+// after each pass, where the light module, the other drawing modules and the next frame read them.
 void RestoreGlobals(gfx::Device& d) {
   const DrawManager& dm = State().draw;
   Cache().render(d, gfx::rs::Ambient, dm.globalAmbient);
   Cache().render(d, gfx::rs::FogColor, dm.fogColour);
+  Cache().render(d, gfx::rs::FogEnable, dm.fogEnable);
 }
 
 template <class Pick>
@@ -190,6 +191,7 @@ void DrawMain() {
   DrawOrder().clear();
   dm.globalAmbient = d->renderState(gfx::rs::Ambient);
   dm.fogColour = d->renderState(gfx::rs::FogColor);
+  dm.fogEnable = d->renderState(gfx::rs::FogEnable);
   ApplyDefaultStates(*d);
   for (auto& entry : st.objects) AdvanceAnimation(*entry.record);
   ReadCamera(*d);

@@ -56,7 +56,7 @@ struct DrawManager {
   std::size_t lastLiveCount = 0;
   std::vector<ObjectRecord*> drawList;  // passed culling for the camera being drawn
   std::vector<ObjectRecord*> transparent;
-  std::uint32_t globalAmbient = 0, fogColour = 0;
+  std::uint32_t globalAmbient = 0, fogColour = 0, fogEnable = 0;  // the device's, read as a pass begins
   gfx::Material whiteMaterial{{1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}, {0, 0, 0, 0}, 10};
   std::uint32_t defaultCull = static_cast<std::uint32_t>(gfx::Cull::Ccw);
   // Stencil shadows and reflections (filled by the shadow commands when they come).

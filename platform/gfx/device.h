@@ -26,6 +26,7 @@ class PresentTarget;
 class StateBlock;
 struct Pipeline;
 struct DrawBatch;
+struct SharedRows;
 
 struct GammaRamp {
   std::array<std::uint16_t, 256> red{}, green{}, blue{};
@@ -186,9 +187,10 @@ class Device : public Resource {
   // Brings the pipeline up to date for a draw; false when it draws nothing (lost device, no
   // target, empty viewport).
   bool readyToDraw();
-  // Processes vertices lowest .. lowest + count - 1 of the streams into the batch; returns the
-  // batch index of the first.
-  std::uint32_t collectVertices(const StreamData* streams, std::uint32_t lowest, std::uint32_t count);
+  // Processes vertices lowest .. lowest + count - 1 of the streams into the batch (transformed
+  // ones without `attributes`: positions only); returns the batch index of the first.
+  std::uint32_t collectVertices(const StreamData* streams, std::uint32_t lowest, std::uint32_t count,
+                                bool attributes);
   // A draw was collected: marks the batch pending and runs it when full.
   void collected();
   // Draws from user memory (stream 0) holding `vertexCount` vertices.
@@ -201,6 +203,8 @@ class Device : public Resource {
   void runBatch(bool wait);
   // Hands the collected draws over to be run, without waiting (a pixel state is about to change).
   void runCollected();
+  // Draws what is left of the running batch here and returns when the helper's piece is done.
+  void finishRunning();
 
   Ref<Graphics> graphics_;
   Caps caps_;
@@ -231,7 +235,7 @@ class Device : public Resource {
   // The batch being drawn (partly on the helper thread) while the next one is collected.
   std::unique_ptr<DrawBatch> running_;
   std::unique_ptr<Pipeline> runningPipeline_;
-  double helperShare_ = 0.5;  // of a batch's work
+  std::shared_ptr<SharedRows> runningRows_;  // its rows, in pieces for this thread and the helper
   std::vector<std::uint32_t> frame_;  // the presented picture when it needs converting
   bool forceGeneral_ = false;
   bool secondCore_ = true;

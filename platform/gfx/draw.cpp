@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include "platform/gfx/device.h"
 #include "platform/gfx/pipeline.h"
@@ -149,6 +150,41 @@ AssemblyRules Rules(const DeviceState& state, const Pipeline& pipe, const Vertex
           textured,
           pipe.flat,
           l.pretransformed ? nullptr : &setup};
+}
+
+// Marks (in `drawn`, from batch vertex `first` on) the vertices whose attributes the
+// assembler and set-up may read for a triangle draw: the corners of every triangle that is
+// neither wholly outside one plane of the view volume nor, lying inside it, culled or
+// degenerate (the assembler's own tests). Those it drops are never read.
+void MarkDrawnVertices(PrimitiveType type, std::uint32_t count, const std::uint32_t* idx, const VertexArrays& v,
+                       Cull cull, std::uint32_t first, std::vector<std::uint8_t>& drawn) {
+  auto triangle = [&](std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+    const std::uint32_t oa = v.clip[a].outside, ob = v.clip[b].outside, oc = v.clip[c].outside;
+    if (oa & ob & oc) return;
+    if (!(oa | ob | oc)) {
+      const double winding = Winding(v.screen[a], v.screen[b], v.screen[c]);
+      if (!(winding != 0) || Culled(cull, winding)) return;
+    }
+    drawn[a - first] = drawn[b - first] = drawn[c - first] = 1;
+  };
+  for (std::uint32_t i = 0; i < count; ++i) {
+    switch (type) {
+      case PrimitiveType::TriangleList: triangle(idx[3 * i], idx[3 * i + 1], idx[3 * i + 2]); break;
+      case PrimitiveType::TriangleStrip:
+        if (i % 2 == 0) {
+          triangle(idx[i], idx[i + 1], idx[i + 2]);
+        } else {
+          triangle(idx[i + 1], idx[i], idx[i + 2]);
+        }
+        break;
+      default: triangle(idx[0], idx[i + 1], idx[i + 2]); break;  // fans
+    }
+  }
+}
+
+bool IsTriangles(PrimitiveType type) {
+  return type == PrimitiveType::TriangleList || type == PrimitiveType::TriangleStrip ||
+         type == PrimitiveType::TriangleFan;
 }
 
 // Turns one draw's primitives into assembled ones, appended to the batch.
@@ -366,6 +402,25 @@ const QuadRect* DrawQuadRect(PrimitiveJob& job, const QuadRect& r, const QuadRec
   return job.fastRect ? &r : nullptr;
 }
 
+// A triangle set up only once coverage finds a pixel of it in the band: small and thin ones
+// often have none there.
+struct CoveredTriangle {
+  PrimitiveJob& job;
+  const ScreenVertex &a, &b, &c;
+  bool perspective;
+  bool ready = false;
+};
+
+void SetUpOnFirstSpan(void* context, int y, int x0, int x1) {
+  auto& t = *static_cast<CoveredTriangle*>(context);
+  if (!t.ready) {
+    SetupTriangle(*t.job.pipe, t.a, t.b, t.c, t.perspective, t.job.prim);
+    PrepareJob(t.job);
+    t.ready = true;
+  }
+  ShadeSpan(&t.job, y, x0, x1);
+}
+
 void RenderBand(const Pipeline& pipe, const DrawBatch& batch, const Rect& band) {
   const ScreenVertices& v = batch.vertices.screen;
   PixelList gathered;
@@ -393,18 +448,20 @@ void RenderBand(const Pipeline& pipe, const DrawBatch& batch, const Rect& band) 
       continue;
     }
     const bool rectangle = p.kind == Assembled::Rectangle;
-    if (!rectangle || !last || !MoveRectangle(v, *last, p, job)) {
+    if (!rectangle) {
+      last = nullptr;
+      CoveredTriangle triangle{job, a, b, c, perspective};
+      RasteriseTriangle(a, b, c, band, SetUpOnFirstSpan, &triangle);
+      if (triangle.ready) Finish(job);
+      continue;
+    }
+    if (!last || !MoveRectangle(v, *last, p, job)) {
       SetupTriangle(pipe, a, b, c, perspective, job.prim);
       PrepareJob(job);
     }
-    last = rectangle && job.fastRect ? &p : nullptr;
-    if (rectangle) {
-      DrawRectangle(job, std::min({a.x, b.x, c.x}), std::min({a.y, b.y, c.y}), std::max({a.x, b.x, c.x}),
-                    std::max({a.y, b.y, c.y}), band);
-    } else {
-      RasteriseTriangle(a, b, c, band, ShadeSpan, &job);
-      Finish(job);
-    }
+    last = job.fastRect ? &p : nullptr;
+    DrawRectangle(job, std::min({a.x, b.x, c.x}), std::min({a.y, b.y, c.y}), std::max({a.x, b.x, c.x}),
+                  std::max({a.y, b.y, c.y}), band);
   }
 }
 
@@ -412,9 +469,10 @@ double PixelCost(const Pipeline& pipe) {
   return pipe.fastEligible ? kFast2dPixelCost : pipe.fast3dEligible ? kFast3dPixelCost : kGeneralPixelCost;
 }
 
-// The row above which lies `share` of the batch's estimated work, or clip.top when the batch
-// is too small to be worth a second core.
-int SplitRow(const Pipeline& pipe, const DrawBatch& batch, const Rect& clip, double share) {
+// The batch's rows in up to `pieces` bands of about equal estimated work: one band (the whole
+// clip rectangle) when the batch is too small to be worth a second core.
+std::vector<Rect> SplitRows(const Pipeline& pipe, const DrawBatch& batch, const Rect& clip, int pieces) {
+  if (pieces < 2 || clip.height() < 2) return {clip};
   const ScreenVertices& v = batch.vertices.screen;
   std::vector<double> change(static_cast<std::size_t>(clip.height()) + 1, 0.0);
   const double pixelCost = PixelCost(pipe);
@@ -444,14 +502,20 @@ int SplitRow(const Pipeline& pipe, const DrawBatch& batch, const Rect& clip, dou
     change[static_cast<std::size_t>(y0 - clip.top)] += cost / (y1 - y0);
     change[static_cast<std::size_t>(y1 - clip.top)] -= cost / (y1 - y0);
   }
-  if (total < kSplitCost || clip.height() < 2) return clip.top;
+  if (total < kSplitCost) return {clip};
+  std::vector<Rect> bands;
   double rate = 0, sum = 0;
+  int top = clip.top;
   for (int y = clip.top; y < clip.bottom; ++y) {
     rate += change[static_cast<std::size_t>(y - clip.top)];
     sum += rate;
-    if (sum >= total * share) return std::clamp(y + 1, clip.top + 1, clip.bottom);
+    if (sum >= total * static_cast<double>(bands.size() + 1) / pieces && y + 1 < clip.bottom) {
+      bands.push_back({clip.left, top, clip.right, y + 1});
+      top = y + 1;
+    }
   }
-  return clip.bottom;
+  bands.push_back({clip.left, top, clip.right, clip.bottom});
+  return bands;
 }
 
 // Set while a thread runs a batch: sampling copies refreshed from there must not run the
@@ -468,7 +532,32 @@ void RenderRows(const Pipeline& pipe, const DrawBatch& batch, const Rect& band) 
   RenderBand(pipe, batch, band);
 }
 
+// A batch shared by its bands: each thread takes the next band not yet taken until none is
+// left, so neither waits on the other's estimate, and the drawing thread never waits for a
+// helper that has not woken up yet (it draws that helper's share itself).
+constexpr int kBandsPerBatch = 8;
+
 }  // namespace
+
+struct SharedRows {
+  std::vector<Rect> bands;
+  std::atomic<int> next{0}, done{0};
+  // Draws bands until every band is taken. A helper that wakes late takes none and touches
+  // neither the batch nor its pipeline.
+  void draw(const Pipeline& pipe, const DrawBatch& batch) {
+    const int count = static_cast<int>(bands.size());
+    for (int i = next.fetch_add(1, std::memory_order_relaxed); i < count; i = next.fetch_add(1, std::memory_order_relaxed)) {
+      RenderRows(pipe, batch, bands[static_cast<std::size_t>(i)]);
+      done.fetch_add(1, std::memory_order_release);
+    }
+  }
+  void waitUntilDrawn() const {
+    const int count = static_cast<int>(bands.size());
+    for (int spins = 0; done.load(std::memory_order_acquire) < count; ++spins) {
+      if (spins > 64) std::this_thread::yield();
+    }
+  }
+};
 
 void FlushPendingDraws() {
   if (t_rendering || OnHelperThread()) return;
@@ -485,18 +574,25 @@ void Device::runCollected() {
   if (g_pending.load(std::memory_order_acquire) == this) runBatch(false);
 }
 
-// Runs the collected batch: the helper thread takes the rows above a split and works on them
-// while this thread draws the rest and then goes back to the caller (collecting the next batch's
-// vertices meanwhile). The next batch waits for the helper first, so every pixel sees its
-// draws in order. The helper's share follows how the last hand-over went: less when it was
-// still busy, more when it was idle. With `wait`, returns only when everything is drawn.
+void Device::finishRunning() {
+  if (!runningRows_) return;
+  runningRows_->draw(*runningPipeline_, *running_);
+  runningRows_->waitUntilDrawn();
+  runningRows_.reset();
+}
+
+// Runs the collected batch in bands. With a second core, the helper thread starts on them and
+// this thread goes back to the caller (collecting the next batch's vertices meanwhile), or with
+// `wait` draws bands alongside it. The next batch first draws what is left of this one and waits
+// for the helper's band, so every pixel sees its draws in order. With `wait`, returns only when
+// everything is drawn.
 void Device::runBatch(bool wait) {
   DrawBatch& batch = *batch_;
   if (batch.prims.empty()) {
     batch.rects.clear();
     batch.vertices.screen.clear();
     batch.vertices.clip.clear();
-    if (wait) WaitForHelper();
+    if (wait) finishRunning();
     return;
   }
   const Rendering rendering;
@@ -508,8 +604,7 @@ void Device::runBatch(bool wait) {
       for (int level = 0; level < t->levelCount(); ++level) t->level(face, level)->texels();
     }
   }
-  const bool helperWasBusy = WaitForHelper();
-  helperShare_ = std::clamp(helperShare_ + (helperWasBusy ? -0.05 : 0.05), 0.3, 0.95);
+  finishRunning();
   // The batch moves to the running slot with its pipeline and what they point at.
   std::swap(batch_, running_);
   std::swap(pipeline_, runningPipeline_);
@@ -520,15 +615,15 @@ void Device::runBatch(bool wait) {
   run.target = runningPipeline_->target;
   run.depth = runningPipeline_->depth;
   const Pipeline& runPipe = *runningPipeline_;
-  const Rect clip = runPipe.clip;
-  const int split = secondCore_ ? SplitRow(runPipe, run, clip, wait ? 0.5 : helperShare_)
-                                : clip.top;
-  if (split > clip.top) StartOnHelper([&run, &runPipe, clip, split] { RenderRows(runPipe, run, {clip.left, clip.top, clip.right, split}); });
-  if (split < clip.bottom) RenderRows(runPipe, run, {clip.left, split, clip.right, clip.bottom});
+  auto rows = std::make_shared<SharedRows>();
+  rows->bands = SplitRows(runPipe, run, runPipe.clip,
+                          secondCore_ && HaveSecondCore() ? kBandsPerBatch : 1);
+  runningRows_ = rows;
+  const bool shared = rows->bands.size() > 1 && TryStartOnHelper([rows, &run, &runPipe] { rows->draw(runPipe, run); });
+  if (wait || !shared) finishRunning();
   runPipe.target->markWritten();
   if (runPipe.depth) runPipe.depth->markWritten();
   ++stats_.batches;
-  if (wait) WaitForHelper();
   // The slot the batch came from now holds the one that ran before: ready for new draws.
   DrawBatch& next = *batch_;
   next.vertices.screen.clear();
@@ -581,9 +676,19 @@ Result Device::drawVertices(PrimitiveType type, std::uint32_t primitiveCount, co
   }
   ++drawCalls_;
   if (!readyToDraw()) return Result::Ok;
-  // Only the vertices the indices use are processed.
-  const std::uint32_t first = collectVertices(streams, lowest, highest - lowest + 1);
+  // Only the vertices the indices use are processed; of transformed triangles' vertices, only
+  // the positions of those no drawn triangle uses (the general path processes them all).
+  const bool onlyDrawn = !layout().pretransformed && IsTriangles(type) && !forceGeneral_;
+  const std::uint32_t count = highest - lowest + 1;
+  const std::uint32_t first = collectVertices(streams, lowest, count, !onlyDrawn);
   for (std::uint32_t& i : batch.indices) i = i - lowest + first;
+  if (onlyDrawn) {
+    batch.drawn.assign(count, 0);
+    MarkDrawnVertices(type, primitiveCount, batch.indices.data(), batch.vertices,
+                      static_cast<Cull>(state_.render[rs::CullMode]), first, batch.drawn);
+    TransformAttributes(layout(), streams, lowest, count, *vertexSetup_, batch.drawn.data(),
+                        &batch.vertices.screen[first]);
+  }
   Assembler(batch, Rules(state_, *pipeline_, layout(), *vertexSetup_)).run(type, primitiveCount, batch.indices.data());
   collected();
   return Result::Ok;
@@ -599,11 +704,11 @@ Result Device::drawQuadList(const void* vertices, std::uint32_t quadCount, std::
   Assembler assembler(*batch_, rules);
   const QuadReader reader(layout(), *vertexSetup_, streams[0], rules.rectangles && rules.fill == Fill::Solid);
   if (!reader.usable()) {
-    assembler.quads(quadCount, collectVertices(streams, 0, quadCount * 4));
+    assembler.quads(quadCount, collectVertices(streams, 0, quadCount * 4, true));
   } else {
     QuadRect r;
     for (std::uint32_t q = 0; q < quadCount; ++q) {
-      if (!reader.read(q, rules.cull, r) || !assembler.quadRect(r)) assembler.quads(1, collectVertices(streams, 4 * q, 4));
+      if (!reader.read(q, rules.cull, r) || !assembler.quadRect(r)) assembler.quads(1, collectVertices(streams, 4 * q, 4, true));
     }
   }
   collected();
@@ -626,14 +731,20 @@ bool Device::readyToDraw() {
   return !pipeline_->clip.empty();
 }
 
-std::uint32_t Device::collectVertices(const StreamData* streams, std::uint32_t lowest, std::uint32_t count) {
+std::uint32_t Device::collectVertices(const StreamData* streams, std::uint32_t lowest, std::uint32_t count,
+                                      bool attributes) {
   const VertexLayout& l = layout();
   DrawBatch& batch = *batch_;
   const auto first = static_cast<std::uint32_t>(batch.vertices.screen.size());
   batch.vertices.screen.resize(first + count);
   if (!l.pretransformed) batch.vertices.clip.resize(first + count);
-  ProcessVertices(l, streams, lowest, count, *vertexSetup_, &batch.vertices.screen[first],
-                  l.pretransformed ? nullptr : &batch.vertices.clip[first]);
+  if (attributes) {
+    ProcessVertices(l, streams, lowest, count, *vertexSetup_, &batch.vertices.screen[first],
+                    l.pretransformed ? nullptr : &batch.vertices.clip[first]);
+  } else {
+    TransformPositions(l, streams, lowest, count, *vertexSetup_, &batch.vertices.screen[first],
+                       &batch.vertices.clip[first]);
+  }
   return first;
 }
 

@@ -109,6 +109,23 @@ __attribute__((target("avx2"))) void DepthsAvx2(const Plane& z, int bits, const 
   }
 }
 
+__attribute__((target("avx2"))) void SpanDepthsAvx2(const Plane& z, int bits, int y, int x0, int n,
+                                                    std::uint32_t* out) {
+  const __m256d max = _mm256_set1_pd(static_cast<double>((std::uint64_t{1} << bits) - 1)), half = _mm256_set1_pd(0.5);
+  const __m256d row = _mm256_set1_pd(y);
+  for (int i = 0; i < n; i += 4) {
+    const __m256d column = _mm256_cvtepi32_pd(_mm_add_epi32(_mm_set1_epi32(x0 + i), _mm_setr_epi32(0, 1, 2, 3)));
+    __m128 v = _mm256_cvtpd_ps(At(z, Where{column, row}));
+    v = _mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(1.0f));  // NaN takes the second operand: 0
+    const __m256d scaled = _mm256_add_pd(_mm256_mul_pd(_mm256_cvtps_pd(v), max), half);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm256_cvttpd_epi32(scaled));
+  }
+}
+
+void SpanDepthsScalar(const Plane& z, int bits, int y, int x0, int n, std::uint32_t* out) {
+  for (int i = 0; i < n; ++i) out[i] = QuantiseDepth(static_cast<float>(z.at(x0 + i, y)), bits);
+}
+
 const bool kAvx2 = __builtin_cpu_supports("avx2");
 
 }  // namespace
@@ -128,6 +145,10 @@ void PixelTexels(const Plane& u, const Plane& v, int width, int height, const Pi
 
 void PixelDepths(const Plane& z, int bits, const PixelList& at, std::uint32_t* out) {
   (kAvx2 ? DepthsAvx2 : DepthsScalar)(z, bits, at, out);
+}
+
+void SpanDepths(const Plane& z, int bits, int y, int x0, int n, std::uint32_t* out) {
+  (kAvx2 ? SpanDepthsAvx2 : SpanDepthsScalar)(z, bits, y, x0, n, out);
 }
 
 }  // namespace zarvo::platform::gfx

@@ -26,5 +26,7 @@ void PixelTexels(const Plane& u, const Plane& v, int width, int height, const Pi
 // Depth values of `bits` bits (at most 24): QuantiseDepth(float(z(x[i], y[i])), bits), the
 // values the depth tests compare.
 void PixelDepths(const Plane& z, int bits, const PixelList& at, std::uint32_t* out);
+// The same for the pixels x0 .. x0 + n - 1 of row y (n at most kSpanMax).
+void SpanDepths(const Plane& z, int bits, int y, int x0, int n, std::uint32_t* out);
 
 }  // namespace zarvo::platform::gfx

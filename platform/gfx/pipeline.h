@@ -271,6 +271,7 @@ struct DrawBatch {
   VertexArrays vertices;
   std::vector<QuadRect> rects;  // QuadRect primitives' corners
   std::vector<std::uint32_t> indices;  // one draw's indices, into `vertices`
+  std::vector<std::uint8_t> drawn;     // one draw's vertices that drawn triangles use
   std::vector<Assembled> prims;
   // While it runs: references to what its pipeline points at.
   std::vector<Ref<Texture>> keep;

@@ -47,6 +47,7 @@ void Begin(const Pipeline& pipe, const ScreenVertex* const* v, int count, bool t
   for (int i = 1; i < count; ++i) same &= v[i]->diffuse == v[0]->diffuse;
   p.constantColour = pipe.flat || same;
   p.colour = v[0]->diffuse;
+  p.zeroSpecular = false;
 }
 
 // Every plane the pipeline uses, from `build(attribute index, plane)`; colours that are the
@@ -98,6 +99,10 @@ void SetupTriangle(const Pipeline& pipe, const ScreenVertex& a, const ScreenVert
   Begin(pipe, v, 3, transformed, p);
   Values at[3];
   for (int i = 0; i < 3; ++i) Read(pipe, *v[i], pipe.flat ? a : *v[i], p.perspective, at[i]);
+  if (pipe.specularRow) {
+    p.zeroSpecular = true;
+    for (int i = 0; i < 3; ++i) p.zeroSpecular &= at[i][kSpecBlue] == 0 && at[i][kSpecGreen] == 0 && at[i][kSpecRed] == 0;
+  }
   const Corners k(a, b, c);
   const double det = k.x1 * k.y2 - k.x2 * k.y1, inv = det != 0 ? 1.0 / det : 0.0;
   BuildPlanes(pipe, p, at[0], [&](int i, Plane& plane) {

@@ -53,6 +53,7 @@ struct Primitive {
   bool perspective = false;
   bool constantColour = false;  // every covered pixel has `colour`
   std::uint32_t colour = 0;
+  bool zeroSpecular = false;    // triangles: every vertex's specular colour is black (its planes are 0)
   Plane attr[kAttrCount];
   double cx = 0, cy = 0;  // a point inside, where texture-coordinate gradients are measured
   Shape shape;            // triangles: the snapped offsets of the second and third corners from the first

@@ -295,7 +295,7 @@ std::uint32_t Outside(const VertexSetup& s, const ClipVertex& c) {
                        (c.y < -g ? outside::Bottom : 0) | (c.y > g ? outside::Top : 0) |
                        (c.z < 0 ? outside::Near : 0) | (c.z > c.w ? outside::Far : 0) |
                        (c.w > 0 ? 0 : outside::Behind);
-  for (int i = 0; i < kMaxClipPlanes; ++i) {
+  for (int i = 0; s.clipPlanes && i < kMaxClipPlanes; ++i) {
     if (!(s.clipPlanes >> i & 1)) continue;
     if (!std::isfinite(c.plane[i])) return outside::Invalid;
     if (c.plane[i] < 0) bits |= 1u << (outside::UserShift + i);
@@ -303,17 +303,36 @@ std::uint32_t Outside(const VertexSetup& s, const ClipVertex& c) {
   return bits;
 }
 
-void ProcessTransformedVertex(const Inputs& in, const VertexSetup& s, ScreenVertex& o, ClipVertex& c) {
-  const VertexLayout& l = in.layout;
-  const Vec4 p4 = in.read(l.position);
-  const Vec4 object = l.position.type == DeclType::Float4 ? p4 : Vec4{p4.x, p4.y, p4.z, 1};
+// The position a transformed vertex's camera-space attributes are computed from.
+Vec4 ObjectPosition(const Inputs& in) {
+  const Vec4 p4 = in.read(in.layout.position);
+  return in.layout.position.type == DeclType::Float4 ? p4 : Vec4{p4.x, p4.y, p4.z, 1};
+}
+
+// Clip-space position, user clip distances and outside codes, and the screen position of a
+// vertex whose w is above 0.
+void TransformPosition(const Inputs& in, const VertexSetup& s, ScreenVertex& o, ClipVertex& c) {
+  const Vec4 object = ObjectPosition(in);
   const Vec4 clip = gfxutil::Transform(object, s.worldViewProjection);
   c.x = clip.x, c.y = clip.y, c.z = clip.z, c.w = clip.w;
   if (s.clipPlanes) {
     const Vec4 world = gfxutil::Transform(object, s.world);
     for (int i = 0; i < kMaxClipPlanes; ++i) c.plane[i] = gfxutil::PlaneDot(s.planes[i], world);
   }
-  const Vec4 camera4 = gfxutil::Transform(object, s.worldView);
+  c.outside = Outside(s, c);
+  if (c.w > 0) {
+    const float rhw = 1.0f / c.w;
+    o.x = s.offsetX + c.x * rhw * s.scaleX;
+    o.y = s.offsetY + c.y * rhw * s.scaleY;
+    o.z = s.offsetZ + c.z * rhw * s.scaleZ;
+    o.rhw = rhw;
+  }
+}
+
+// Everything else of a transformed vertex: lit colours, fog, point size, texture coordinates.
+void TransformAttributes(const Inputs& in, const VertexSetup& s, ScreenVertex& o) {
+  const VertexLayout& l = in.layout;
+  const Vec4 camera4 = gfxutil::Transform(ObjectPosition(in), s.worldView);
   const Vec3 camera = camera4.w != 1.0f && camera4.w != 0.0f
                           ? Vec3{camera4.x / camera4.w, camera4.y / camera4.w, camera4.z / camera4.w}
                           : Vec3{camera4.x, camera4.y, camera4.z};
@@ -380,14 +399,6 @@ void ProcessTransformedVertex(const Inputs& in, const VertexSetup& s, ScreenVert
       default: n = in.texSet(t.set, v); break;
     }
     StageCoordinates(t, v, n, o.tex[k]);
-  }
-  c.outside = Outside(s, c);
-  if (c.w > 0) {
-    const float rhw = 1.0f / c.w;
-    o.x = s.offsetX + c.x * rhw * s.scaleX;
-    o.y = s.offsetY + c.y * rhw * s.scaleY;
-    o.z = s.offsetZ + c.z * rhw * s.scaleZ;
-    o.rhw = rhw;
   }
 }
 
@@ -460,8 +471,22 @@ void ProcessVertices(const VertexLayout& layout, const StreamData* streams, std:
     if (layout.pretransformed) {
       ProcessScreenVertex(in, setup, pointSize, out[i]);
     } else {
-      ProcessTransformedVertex(in, setup, out[i], clip[i]);
+      TransformPosition(in, setup, out[i], clip[i]);
+      TransformAttributes(in, setup, out[i]);
     }
+  }
+}
+
+void TransformPositions(const VertexLayout& layout, const StreamData* streams, std::uint32_t first,
+                        std::uint32_t count, const VertexSetup& setup, ScreenVertex* out, ClipVertex* clip) {
+  for (std::uint32_t i = 0; i < count; ++i) TransformPosition({layout, streams, first + i}, setup, out[i], clip[i]);
+}
+
+void TransformAttributes(const VertexLayout& layout, const StreamData* streams, std::uint32_t first,
+                         std::uint32_t count, const VertexSetup& setup, const std::uint8_t* needed,
+                         ScreenVertex* out) {
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (needed[i]) TransformAttributes({layout, streams, first + i}, setup, out[i]);
   }
 }
 

@@ -127,5 +127,14 @@ constexpr std::uint32_t Invalid = 1u << 31;  // a position that is not a number
 // position of vertices whose w is above 0.
 void ProcessVertices(const VertexLayout& layout, const StreamData* streams, std::uint32_t first, std::uint32_t count,
                      const VertexSetup& setup, ScreenVertex* out, ClipVertex* clip);
+// The same for transformed layouts in two steps, so that draws can skip the attributes of
+// vertices no drawn primitive uses: first positions only (`clip`, and the screen position),
+// then the rest (colours, fog, point size, texture coordinates) of the vertices whose `needed`
+// entry is set.
+void TransformPositions(const VertexLayout& layout, const StreamData* streams, std::uint32_t first,
+                        std::uint32_t count, const VertexSetup& setup, ScreenVertex* out, ClipVertex* clip);
+void TransformAttributes(const VertexLayout& layout, const StreamData* streams, std::uint32_t first,
+                         std::uint32_t count, const VertexSetup& setup, const std::uint8_t* needed,
+                         ScreenVertex* out);
 
 }  // namespace zarvo::platform::gfx

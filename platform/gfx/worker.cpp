@@ -27,6 +27,14 @@ class Helper {
     lock.unlock();
     wake_.notify_one();
   }
+  bool tryStart(std::function<void()>& job) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (job_) return false;
+    job_ = std::move(job);
+    lock.unlock();
+    wake_.notify_one();
+    return true;
+  }
   bool wait() {
     std::unique_lock<std::mutex> lock(mutex_);
     const bool busy = static_cast<bool>(job_);
@@ -75,6 +83,8 @@ void StartOnHelper(std::function<void()> job) {
   }
   TheHelper().start(std::move(job));
 }
+
+bool TryStartOnHelper(std::function<void()> job) { return HaveSecondCore() && TheHelper().tryStart(job); }
 
 bool WaitForHelper() { return HaveSecondCore() && TheHelper().wait(); }
 

@@ -133,13 +133,14 @@ TEST_F(DrawingTest, RenderStatesFollowTheMeshFlags) {
   namespace rs = gfx::rs;
   device()->setRenderState(rs::Ambient, 0xFF202020);
   device()->setRenderState(rs::FogColor, 0x123456);
+  device()->setRenderState(rs::FogEnable, 1);  // fog on, as FogOn sets it
   core().fogEnabled = 1;
   Solid(1, 4, 4, 0xFFFFFFFF);
   const StateCase cases[] = {
       {"defaults", [](basic3d::MeshRecord&) {},
        {{rs::FillMode, 3}, {rs::Lighting, 1}, {rs::CullMode, 3}, {rs::ZEnable, 1}, {rs::ZWriteEnable, 1},
         {rs::AlphaBlendEnable, 0}, {rs::AlphaTestEnable, 0}, {rs::AlphaFunc, 8}, {rs::ColorVertex, 1},
-        {rs::DiffuseMaterialSource, 1}, {rs::FogEnable, 1}}},
+        {rs::DiffuseMaterialSource, 1}}},
       {"wireframe", [](basic3d::MeshRecord& m) { m.flags.wireframe = true; }, {{rs::FillMode, 2}}},
       {"unlit", [](basic3d::MeshRecord& m) { m.flags.lighting = false; }, {{rs::Lighting, 0}}},
       {"no culling", [](basic3d::MeshRecord& m) { m.flags.culling = false; }, {{rs::CullMode, 1}}},
@@ -159,7 +160,6 @@ TEST_F(DrawingTest, RenderStatesFollowTheMeshFlags) {
        {{rs::DepthBias, gfx::FloatBits(0.5f)}, {rs::SlopeScaleDepthBias, gfx::FloatBits(2)}}},
       {"own material", [](basic3d::MeshRecord& m) { m.useMaterial = true; },
        {{rs::ColorVertex, 0}, {rs::DiffuseMaterialSource, 0}}},
-      {"no fog", [](basic3d::MeshRecord& m) { m.flags.fog = false; }, {{rs::FogEnable, 0}}},
   };
   for (const StateCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -170,9 +170,30 @@ TEST_F(DrawingTest, RenderStatesFollowTheMeshFlags) {
     for (const auto& [state, value] : c.expect) EXPECT_EQ(device()->renderState(state), value) << "state " << state;
     DeleteObject(1);
   }
-  // After the pass the device holds the global ambient light and fog colour again.
+  // After the pass the device holds the global ambient light and fog again.
   EXPECT_EQ(device()->renderState(rs::Ambient), 0xFF202020u);
   EXPECT_EQ(device()->renderState(rs::FogColor), 0x123456u);
+  EXPECT_EQ(device()->renderState(rs::FogEnable), 1u);
+}
+
+// With fog on and everything beyond the fog's end, a mesh is the fog colour unless its fog flag
+// is off; after the pass the program's fog is still on for whatever draws next.
+TEST_F(DrawingTest, TheFogFlagDecidesWhetherAMeshIsFogged) {
+  namespace rs = gfx::rs;
+  device()->setRenderState(rs::FogEnable, 1);
+  device()->setRenderState(rs::FogVertexMode, 3);  // linear
+  device()->setRenderState(rs::FogStart, gfx::FloatBits(0.0f));
+  device()->setRenderState(rs::FogEnd, gfx::FloatBits(1.0f));
+  device()->setRenderState(rs::FogColor, 0x123456);
+  core().fogEnabled = 1;
+  MakeObjectCube(1, 2);
+  PositionObject(1, 0, 0, 5);
+  DrawFrame();
+  EXPECT_EQ(Centre(), 0x123456u);
+  MutableMesh(1).flags.fog = false;
+  DrawFrame();
+  EXPECT_NE(Centre(), 0x123456u);
+  EXPECT_EQ(device()->renderState(rs::FogEnable), 1u);
 }
 
 // Without lights a face shows its ambient light: the global one, or with ambient off white

@@ -1,6 +1,7 @@
-// The fixture of the 3D object tests: a fresh engine on the headless display, the device's
-// view, projection and light set directly (as a camera would), and a frame drawn by calling the
-// object module's entries in the frame step's order.
+// The fixture of the 3D object tests: a fresh engine on the headless display without the camera
+// and light modules, the device's view, projection and light set directly (as a camera would),
+// and a frame drawn by calling the object module's entries in the frame step's order. Scenes
+// made with the camera and light commands are tested in tests/scene/.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include "basic3d/basic3d.h"
 #include "basic3d/basic3d_internal.h"
 #include "basic3d/records_internal.h"
+#include "core/modules.h"
 #include "platform/gfxutil/maths.h"
 #include "tests/support/display_fixture.h"
 
@@ -22,6 +24,9 @@ class ObjectsTest : public DisplayTest {
  protected:
   void SetUp() override {
     DisplayTest::SetUp();
+    core::Modules()[core::Module::Cameras] = {};  // views and lights come from the tests
+    core::Modules()[core::Module::Lights] = {};
+    core::Modules().cameras = {};
     ASSERT_EQ(Open(), 0);
     View({0, 0, -10}, {0, 0, 0});
   }

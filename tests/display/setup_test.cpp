@@ -175,9 +175,10 @@ TEST_F(SetupTest, PresentationParametersAndDefaultState) {
   EXPECT_EQ(d.renderState(gfx::rs::DitherEnable), 1u);
   EXPECT_EQ(d.renderState(gfx::rs::ZEnable), 1u);
   EXPECT_EQ(d.renderState(gfx::rs::ShadeMode), 2u);
-  EXPECT_EQ(d.renderState(gfx::rs::SpecularEnable), 0u);
   EXPECT_EQ(d.renderState(gfx::rs::Lighting), 1u);
-  EXPECT_EQ(d.renderState(gfx::rs::CullMode), 1u);
+  // The objects module's defaults follow the display's: specular on, back faces culled.
+  EXPECT_EQ(d.renderState(gfx::rs::SpecularEnable), 1u);
+  EXPECT_EQ(d.renderState(gfx::rs::CullMode), static_cast<std::uint32_t>(gfx::Cull::Ccw));
   EXPECT_EQ(d.renderState(gfx::rs::Ambient), 0xFF3F3F3Fu);  // the light module's start: 25 % of white
 
   // Full screen takes the listed mode's format; 16 bits give a 5-6-5 back buffer.

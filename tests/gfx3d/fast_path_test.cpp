@@ -19,7 +19,37 @@ struct States {
 struct Frame {
   int width = 96, height = 80, repeats = 1;
   bool twoCores = false;
+  bool strips = false;  // a curved sheet of strips and a cone fan instead of cube lists
+  Cull cull = Cull::Ccw;
+  bool depthOn = true;
 };
+
+// A sheet of 8 x 8 vertices bent about y, as seven strips of fourteen triangles.
+std::vector<std::vector<LitVertex>> Sheet() {
+  std::vector<std::vector<LitVertex>> strips;
+  auto at = [](int i, int j) {
+    const float a = (static_cast<float>(i) - 3.5f) * 0.35f, y = (static_cast<float>(j) - 3.5f) * 0.6f;
+    const std::uint32_t colour = 0xFF000000u | static_cast<std::uint32_t>(i * 30) << 16 | static_cast<std::uint32_t>(j * 30);
+    return LitVertex{std::sin(a) * 2.5f, y, -std::cos(a) * 2.5f, -std::sin(a), 0, std::cos(a), colour,
+                     static_cast<float>(i) / 3, static_cast<float>(j) / 3};
+  };
+  for (int j = 0; j < 7; ++j) {
+    std::vector<LitVertex> strip;
+    for (int i = 0; i < 8; ++i) strip.push_back(at(i, j)), strip.push_back(at(i, j + 1));
+    strips.push_back(strip);
+  }
+  return strips;
+}
+
+// A cone of ten sides around y as a fan from its tip.
+std::vector<LitVertex> Cone() {
+  std::vector<LitVertex> fan{{0, 1.5f, 0, 0, 1, 0, 0xFFFFFFFF, 0.5f, 0}};
+  for (int i = 0; i <= 10; ++i) {
+    const float a = static_cast<float>(i) * 2 * kPi / 10;
+    fan.push_back({std::cos(a), -1, std::sin(a), std::cos(a), 0.5f, std::sin(a), 0xFF80C0FF, static_cast<float>(i) / 10, 1});
+  }
+  return fan;
+}
 
 std::vector<std::uint32_t> Render(const States& st, bool general, Frame frame = {}) {
   DeviceRig rig;
@@ -87,6 +117,8 @@ std::vector<std::uint32_t> Render(const States& st, bool general, Frame frame = 
   d->setTransform(TransformType::Projection,
                   gfxutil::MatrixPerspectiveFovLH(1.1f, static_cast<float>(frame.width) / static_cast<float>(frame.height), 1, 40));
   d->setTransform(TransformType::View, gfxutil::MatrixLookAtLH({0, 1.5f, -6}, {0, 0, 2}, {0, 1, 0}));
+  d->setRenderState(rs::ZEnable, frame.depthOn);
+  d->setRenderState(rs::CullMode, static_cast<std::uint32_t>(frame.cull));
   const bool farFirst = st.depth == Cmp::Greater || st.depth == Cmp::GreaterEqual;
   d->clear(0, nullptr, clear::Target | clear::ZBuffer, 0x80102030, farFirst ? 0.0f : 1.0f, 0);
   d->setFvf(kLitFvf);
@@ -99,7 +131,14 @@ std::vector<std::uint32_t> Render(const States& st, bool general, Frame frame = 
     for (const auto& at : places) {
       d->setTransform(TransformType::World, gfxutil::MatrixRotationYawPitchRoll(at[3] + repeat * 0.1f, at[3] * 0.7f, 0) *
                                                 gfxutil::MatrixTranslation(at[0], at[1], at[2]));
-      EXPECT_EQ(d->drawPrimitiveUp(PrimitiveType::TriangleList, 12, cube.data(), sizeof(LitVertex)), Result::Ok);
+      if (frame.strips) {
+        for (const auto& strip : Sheet()) {
+          EXPECT_EQ(d->drawPrimitiveUp(PrimitiveType::TriangleStrip, 14, strip.data(), sizeof(LitVertex)), Result::Ok);
+        }
+        EXPECT_EQ(d->drawPrimitiveUp(PrimitiveType::TriangleFan, 10, Cone().data(), sizeof(LitVertex)), Result::Ok);
+      } else {
+        EXPECT_EQ(d->drawPrimitiveUp(PrimitiveType::TriangleList, 12, cube.data(), sizeof(LitVertex)), Result::Ok);
+      }
     }
   }
   std::vector<std::uint32_t> out;
@@ -127,6 +166,8 @@ TEST(FastPath3d, MatchesTheGeneralLoopsOverATableOfStates) {
        false, true, Cmp::Always, false, Format::A8R8G8B8},
       {TF::Linear, TF::Linear, TA::Wrap, TexOp::Modulate, TexOp::SelectArg1, ta::Diffuse, ta::TFactor, true, true,
        true, true, Cmp::NotEqual, true, Format::X8R8G8B8},
+      {TF::Point, TF::None, TA::Clamp, TexOp::Modulate, TexOp::SelectArg1, ta::Texture, ta::Diffuse, false, true,
+       true, true, Cmp::GreaterEqual, true, Format::X8R8G8B8},
       // Beyond the fused loops (mirror addressing, a complemented argument): the general loops both times.
       {TF::Linear, TF::None, TA::Mirror, TexOp::Modulate, TexOp::Modulate, ta::Texture | ta::Complement, ta::Diffuse,
        false, true, true, true, Cmp::LessEqual, true, Format::X8R8G8B8},
@@ -140,6 +181,25 @@ TEST(FastPath3d, MatchesTheGeneralLoopsOverATableOfStates) {
     }
     EXPECT_EQ(differ, 0) << "states row " << i;
     EXPECT_GT(drawn, 1000) << "states row " << i;
+  }
+}
+
+// Only the vertices of triangles that can be drawn are lit on the fast path: strips and fans
+// under each cull mode, partly behind the near plane and off the screen, without and with the
+// depth test, draw what the general path (which lights every vertex) draws.
+TEST(FastPath3d, StripsAndFansUnderEachCullModeMatchTheGeneralLoops) {
+  const States lit{TexFilter::Linear, TexFilter::Linear, TexAddress::Wrap, TexOp::Modulate, TexOp::SelectArg1,
+                   ta::Texture, ta::Diffuse, false, true, true, true, Cmp::LessEqual, true, Format::X8R8G8B8};
+  for (Cull cull : {Cull::None, Cull::Cw, Cull::Ccw}) {
+    for (bool depthOn : {true, false}) {
+      Frame frame;
+      frame.strips = true, frame.cull = cull, frame.depthOn = depthOn;
+      const auto fast = Render(lit, false, frame), general = Render(lit, true, frame);
+      int drawn = 0;
+      for (std::uint32_t p : general) drawn += (p & 0xFFFFFF) != 0x102030;
+      EXPECT_EQ(fast, general) << "cull " << static_cast<int>(cull) << " depth " << depthOn;
+      EXPECT_GT(drawn, 500) << "cull " << static_cast<int>(cull);
+    }
   }
 }
 

@@ -22,7 +22,7 @@ class Backends : public testing::EngineTest {
     unsetenv("ALSOFT_DRIVERS");
     unsetenv("ZARVO_AUDIO_WAV");
   }
-  void Up() { core::ConstructSecondGroup(); }
+  void Up() { testing::WireModulesWithoutDisplay(); }
   std::string Tone(int frames) {
     return folder.write("tone.wav", testing::WavBytes(1, 22050, 16, testing::Samples16(testing::Sine(441, 22050, frames))));
   }
@@ -63,7 +63,10 @@ TEST_F(Backends, NoDeviceFallsBackToHeadless) {
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(platform::audio::BackendName(), "headless") << forced;
     EXPECT_NE(said.find("headless"), std::string::npos) << said;
-    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    // One line on the audio fallback (the camera module's line on the missing display aside).
+    std::size_t lines = 0;
+    for (std::size_t at = said.find("zarvo: "); at != std::string::npos; at = said.find("zarvo: ", at + 1)) ++lines;
+    EXPECT_EQ(lines, 1u) << said;
     LoadSound(Tone(2205).c_str(), 1);
     EXPECT_EQ(SoundExist(1), 1);
     core::DestructModules();

@@ -91,6 +91,13 @@ inline double ToneFrequency(const std::vector<float>& v, int rate) {
   return count < 2 ? 0.0 : (count - 1) * static_cast<double>(rate) / static_cast<double>(last - first);
 }
 
+// Wires the modules as start-up does, but without a display: the camera module's complaint that
+// it found no 3D device is expected here and taken off the message log.
+inline void WireModulesWithoutDisplay() {
+  core::ConstructSecondGroup();
+  platform::window::ClearRecordedMessageBoxes();
+}
+
 class SoundTest : public EngineTest {
  protected:
   void SetUp() override {
@@ -98,7 +105,7 @@ class SoundTest : public EngineTest {
     unsetenv("ZARVO_AUDIO_WAV");
     unsetenv("ZARVO_AUDIO_INPUT");
     EngineTest::SetUp();
-    core::ConstructSecondGroup();  // wires the sound module as start-up does
+    WireModulesWithoutDisplay();
     ASSERT_EQ(platform::audio::BackendName(), "headless");
   }
   void TearDown() override {

@@ -306,7 +306,7 @@ TEST_F(SoundStore, ReservedCommands) {
 TEST_F(SoundStore, WithoutADeviceEverythingIsQuiet) {
   core::DestructModules();
   platform::audio::SetOpenFailures(true, true);
-  core::ConstructSecondGroup();
+  testing::WireModulesWithoutDisplay();
   EXPECT_EQ(platform::audio::BackendName(), "");
   const std::string tone = Tone();
   LoadSound(tone.c_str(), 1);
