@@ -12,6 +12,7 @@
 #include "image/image.h"
 #include "input/input.h"
 #include "sprite/sprite.h"
+#include "system/system.h"
 #include "text/strings.h"
 #include "text/text.h"
 #include "vectors/vectors.h"

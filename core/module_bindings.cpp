@@ -8,6 +8,7 @@
 #include "image/image_internal.h"
 #include "input/input_internal.h"
 #include "sprite/sprite_internal.h"
+#include "system/system_internal.h"
 #include "text/text.h"
 #include "text/text_internal.h"
 #include "vectors/vectors_internal.h"
@@ -23,6 +24,13 @@ void BindBuiltInModules(ModuleTable& table) {
       .setErrorHandler = input::SetErrorHandler,
       .passCoreData = input::PassCoreData,
       .refresh = input::RefreshD3D,
+  };
+  table[Module::DllCalls] = {
+      .name = "dll calls",
+      .construct = [](void*, void*, void*, void*) { system::Constructor(); },
+      .destruct = system::Destructor,
+      .setErrorHandler = system::SetErrorHandler,
+      .passCoreData = system::PassCoreData,
   };
   table[Module::Text] = {
       .name = "text",

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -162,6 +163,13 @@ Placement CurrentPlacement();
 bool Raise();
 bool Lower();
 
+// ---- Keyboard grab ----------------------------------------------------------------------------
+// While set, the main window takes the whole keyboard whenever it has the focus, the desktop's
+// own key combinations (task switching, the launcher key) included; a window made later takes
+// it too. Headless it is only kept.
+void GrabSystemKeys(bool grab);
+bool SystemKeysGrabbed();
+
 // ---- Top-level windows by title -----------------------------------------------------------------
 // Whether a top-level window with exactly this title exists, and raising or lowering it. Where
 // the platform lets a program see other programs' windows (X11) they are searched; elsewhere
@@ -187,6 +195,12 @@ std::intptr_t DispatchMessage(const Message& message);
 std::intptr_t SendMessage(const Message& message);
 // What the system does with a message the procedure passes on: set-text sets the title.
 std::intptr_t DefaultProcedure(const Message& message);
+
+// ---- Clipboard --------------------------------------------------------------------------------
+// The desktop's clipboard as UTF-8 text; headless, a clipboard kept inside the process.
+bool SetClipboardText(const std::string& utf8);  // false when the platform refused it
+// Its text; nullopt when it holds none (empty, or something other than text).
+std::optional<std::string> ClipboardText();
 
 // ---- Input script -----------------------------------------------------------------------------
 // Parses a script of comma-separated TIME:ACTION events (see the README); a malformed script is
@@ -244,5 +258,7 @@ void SetHeadlessBorders(Size borders);
 // to let time pass on a manual clock.
 void SetHeadlessPollHook(std::function<void()> hook);
 const HeadlessFrame& HeadlessLastFrame();
+// Puts something other than text (a picture, say) on the headless clipboard.
+void PutHeadlessClipboardNonText();
 
 }  // namespace zarvo::platform::window
