@@ -363,6 +363,15 @@ bool SetInputScript(std::string_view script) {
   return true;
 }
 
+bool InputScriptMovesJoystick() {
+  Start();
+  return std::any_of(State().script.begin(), State().script.end(), [](const ScriptedMessage& m) {
+    using Kind = RawInput::Kind;
+    return m.raw && (m.raw->kind == Kind::JoystickAxis || m.raw->kind == Kind::JoystickButton ||
+                     m.raw->kind == Kind::JoystickHat);
+  });
+}
+
 void ArmInputScript() {
   Start();
   Layer& s = State();

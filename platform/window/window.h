@@ -208,6 +208,8 @@ std::optional<std::string> ClipboardText();
 bool SetInputScript(std::string_view script);
 // Reads ZARVO_INPUT (once per Start) and starts the script's clock: TIME counts from now.
 void ArmInputScript();
+// Whether the script moves a joystick (its controller is attached before one is chosen).
+bool InputScriptMovesJoystick();
 
 // ---- Cursors and the system pointer -----------------------------------------------------------
 // Reads a cursor file as a 32 by 32 cursor; null when it is missing or malformed.
@@ -227,13 +229,16 @@ Point PointerPosition();
 // ---- Raw input --------------------------------------------------------------------------------
 // Device input beside the messages, for the input layer: relative pointer motion and wheel
 // turns as the platform reports them, and, from the input script, keys (by the input layer's
-// key codes) and buttons (0 left, 1 right). Handed at once to the one listener; never queued.
+// key codes), buttons (0 left, 1 right) and the script joystick's axes, buttons and hats.
+// Handed at once to the one listener; never queued.
 struct RawInput {
-  enum class Kind { Motion, Wheel, Key, Button };
+  enum class Kind { Motion, Wheel, Key, Button, JoystickAxis, JoystickButton, JoystickHat };
   Kind kind = Kind::Motion;
-  int dx = 0, dy = 0;  // Motion: counts; Wheel: dy is the turn, 120 a notch, positive away from the user
-  int code = 0;        // Key: key code; Button: button number
-  bool down = false;   // Key, Button
+  // Motion: counts; Wheel: dy is the turn, 120 a notch, positive away from the user;
+  // JoystickAxis: dx is the reading; JoystickHat: dx is the angle (hundredths of a degree, -1 centred)
+  int dx = 0, dy = 0;
+  int code = 0;        // Key: key code; Button and JoystickButton: button; JoystickAxis: axis; JoystickHat: hat
+  bool down = false;   // Key, Button, JoystickButton
 };
 using RawInputListener = void (*)(const RawInput& input);
 void SetRawInputListener(RawInputListener listener);  // null: raw input is dropped
