@@ -90,4 +90,18 @@ void ForceNoEffect();                                    // stops every effect
 void ForceAutoCenterOn();                                // the device's centring spring on
 void ForceAutoCenterOff();                               // ... off
 
+// ---- Clipboard --------------------------------------------------------------------------------
+// Texts in Windows-1252; characters the other side cannot hold become "?".
+int WriteToClipboard(const char* text);  // 1 when the clipboard took the text, else 0
+char* GetClipboard(char* previous);      // the clipboard's text; no string when it holds none
+
+// ---- Registry ---------------------------------------------------------------------------------
+// The user's store of settings (see the README): folder and key are plain names of up to 254
+// characters, compared without regard to case; longer ones are ignored (reads give 0 or "").
+// Failures are silent.
+void WriteRegistry(const char* folder, const char* key, int value);                // store an integer
+void WriteRegistryString(const char* folder, const char* key, const char* text);   // store a text
+int ReadRegistry(const char* folder, const char* key);                             // 0 when absent
+char* ReadRegistryString(char* previous, const char* folder, const char* key);     // "" when absent or 254+ long
+
 }  // namespace zarvo
