@@ -8,6 +8,7 @@
 
 #include "platform/window/input_script.h"
 #include "tests/input/input_fixture.h"
+#include "tests/support/xvfb_server.h"
 
 namespace zarvo {
 namespace {
@@ -238,6 +239,25 @@ TEST_F(JoystickScriptTest, MalformedJoystickActionsAreRefused) {
     EXPECT_FALSE(pw::ParseInputScript(script, &error)) << script;
     EXPECT_FALSE(error.empty()) << script;
   }
+}
+
+// ---- A real window ----------------------------------------------------------------------------------
+
+class XvfbJoystick : public testing::XvfbTest {};
+
+// The SDL backend lists every controller SDL knows, the script's virtual one among them, and
+// reads it whether or not the window has the focus.
+TEST_F(XvfbJoystick, TheScriptJoystickMovesInARealWindow) {
+  setenv("ZARVO_INPUT", "100:axis=2;-250,100:buttondown=3,100:hat=2;downleft", 1);
+  ASSERT_EQ(OpenDisplay(1, 640, 480, 32, nullptr, "Zarvo joystick test"), 0);
+  unsetenv("ZARVO_INPUT");
+  ASSERT_EQ(pi::BackendName(), "sdl");
+  SetJoystick("Zarvo Virtual Joystick", static_cast<int>(pi::Controllers().size()) - 1);
+  ASSERT_EQ(errorSlot, 0);
+  Wait(300);
+  EXPECT_EQ(JoystickZ(), -250);
+  EXPECT_EQ(JoystickFireD(), 1);
+  EXPECT_EQ(JoystickHatAngle(2), 22500);
 }
 
 }  // namespace
