@@ -3,7 +3,7 @@
 #include <new>
 #include <string>
 
-#include "system/call_shapes.h"
+#include "system/call_shapes_internal.h"
 #include "system/system.h"
 #include "system/system_internal.h"
 
