@@ -132,7 +132,13 @@ TEST_F(XvfbClipboard, TextCrossesToAndFromAnotherProgramAsUtf8) {
   const std::string offer = "printf 'r\\303\\251sum\\303\\251 \\342\\202\\254 \\344\\270\\255' | xclip -selection clipboard -i -display " +
                             server.display();
   ASSERT_EQ(std::system(offer.c_str()), 0);
-  EXPECT_EQ(Clipboard(), "r\xE9sum\xE9 \x80 ?");
+  // xclip's background process takes the clipboard a moment after the command returns.
+  std::string taken = Clipboard();
+  for (int i = 0; i < 200 && taken == "na\xEFve \x80 caf\xE9"; ++i) {
+    Wait(10);
+    taken = Clipboard();
+  }
+  EXPECT_EQ(taken, "r\xE9sum\xE9 \x80 ?");
   WriteToClipboard("done");  // taking the clipboard back lets xclip end
 }
 
