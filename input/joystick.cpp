@@ -26,7 +26,9 @@ enum JoystickCode {
 };
 
 // Effect slots, and the magnitudes, directions and lengths they play with.
-enum Slot { kPushUp = 1, kPushDown, kPushLeft, kPushRight, kAngled, kShortWave, kPulse, kLongWave, kDamperRight, kDamperLeft };
+enum Slot {
+  kPushUp = 1, kPushDown, kPushLeft, kPushRight, kAngled, kShortWave, kPulse, kLongWave, kDamperRight, kDamperLeft,
+};
 constexpr std::uint32_t kPushMs = 100;
 constexpr std::uint32_t kLengthAddedMs = 50;
 constexpr std::uint16_t kShortPeriodMs = 50, kLongPeriodMs = 100;

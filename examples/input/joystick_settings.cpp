@@ -29,7 +29,8 @@ int main() {
   WriteRegistry(folder, "Runs", ReadRegistry(folder, "Runs") + 1);
   std::string pad = Take(JoystickName(nullptr));
   WriteRegistryString(folder, "Pad", pad.c_str());
-  std::printf("run %d with \"%s\"\n", ReadRegistry(folder, "Runs"), Take(ReadRegistryString(nullptr, folder, "Pad")).c_str());
+  std::string kept = Take(ReadRegistryString(nullptr, folder, "Pad"));
+  std::printf("run %d with \"%s\"\n", ReadRegistry(folder, "Runs"), kept.c_str());
 
   ListControlDevices();
   for (int i = 1; i <= ChecklistQuantity(); ++i) {

@@ -85,16 +85,16 @@ void DestroyForceEffect(int id);
 bool SetForceAutoCentre(bool on);
 
 // ---- Virtual controllers (tests and the input script) -----------------------------------------
-struct VirtualControllerSpec {
+struct VirtualControllerDescription {
   std::string name = "Zarvo Virtual Joystick";
   int axes = 8, buttons = kJoystickButtons, hats = kJoystickHats;
   // A recording force-feedback device (tests read what it was given through
-  // sdl/recording_haptic.h); SDL has no virtual one.
+  // virtual/recording_haptic.h); SDL has no virtual one.
   bool forceFeedback = false;
 };
 // Attaches a virtual controller; its number for the controls below, or -1 on failure.
-int AttachVirtualController(const VirtualControllerSpec& spec);
-// Unplugs it (a later attach with the same spec plugs in one of the same kind).
+int AttachVirtualController(const VirtualControllerDescription& description);
+// Unplugs it (a later attach with the same description plugs in one of the same kind).
 void DetachVirtualController(int controller);
 // Positions as the engine reads them: -1000..1000 on axes 0-2, 0..65535 on axes 3-7.
 void SetVirtualAxis(int controller, int axis, int reading);

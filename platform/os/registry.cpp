@@ -146,7 +146,9 @@ const Cache& Refreshed() {
   const bool changed = !c.loaded || !(c.identity == before);
   c.loaded = true;
   if (changed && c.parse.status == RegistryParse::Status::Damaged) ReportDamage(c.file, c.parse);
-  if (changed && c.parse.status == RegistryParse::Status::Newer) Report(c.file, "is of a newer version; it is not read");
+  if (changed && c.parse.status == RegistryParse::Status::Newer) {
+    Report(c.file, "is of a newer version; it is not read");
+  }
   return c;
 }
 

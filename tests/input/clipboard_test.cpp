@@ -127,10 +127,10 @@ class XvfbClipboard : public testing::XvfbTest {
 TEST_F(XvfbClipboard, TextCrossesToAndFromAnotherProgramAsUtf8) {
   ASSERT_EQ(pw::BackendName(), "sdl");
   ASSERT_EQ(WriteToClipboard("na\xEFve \x80 caf\xE9"), 1);
-  EXPECT_EQ(RunPumping("xclip -selection clipboard -o -display " + server.display()), "na\xC3\xAFve \xE2\x82\xAC caf\xC3\xA9");
+  const std::string xclip = "xclip -selection clipboard -display " + server.display();
+  EXPECT_EQ(RunPumping(xclip + " -o"), "na\xC3\xAFve \xE2\x82\xAC caf\xC3\xA9");
 
-  const std::string offer = "printf 'r\\303\\251sum\\303\\251 \\342\\202\\254 \\344\\270\\255' | xclip -selection clipboard -i -display " +
-                            server.display();
+  const std::string offer = "printf 'r\\303\\251sum\\303\\251 \\342\\202\\254 \\344\\270\\255' | " + xclip + " -i";
   ASSERT_EQ(std::system(offer.c_str()), 0);
   // xclip's background process takes the clipboard a moment after the command returns.
   std::string taken = Clipboard();

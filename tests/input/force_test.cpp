@@ -18,10 +18,10 @@ class ForceTest : public testing::InputTest {
   void SetUp() override {
     InputTest::SetUp();
     if (HasFatalFailure()) return;
-    pi::VirtualControllerSpec spec;
-    spec.name = "Wheel";
-    spec.forceFeedback = true;
-    pad = pi::AttachVirtualController(spec);
+    pi::VirtualControllerDescription description;
+    description.name = "Wheel";
+    description.forceFeedback = true;
+    pad = pi::AttachVirtualController(description);
     ASSERT_GE(pad, 0);
     SetJoystick("Wheel", 0);
     ASSERT_EQ(errorSlot, 0);
@@ -92,10 +92,10 @@ TEST_F(ForceTest, PeriodicEffectsTakeTheFirstWaveTheDeviceOffers) {
   };
   for (const Case& c : cases) {
     pi::SetRecordingHapticFeatures(SDL_HAPTIC_CONSTANT | c.waves);
-    pi::VirtualControllerSpec spec;
-    spec.name = "Rumble";
-    spec.forceFeedback = true;
-    const int other = pi::AttachVirtualController(spec);
+    pi::VirtualControllerDescription description;
+    description.name = "Rumble";
+    description.forceFeedback = true;
+    const int other = pi::AttachVirtualController(description);
     SetJoystick("Rumble", 1);  // second in the force-feedback pass, after the wheel
     ForcePeriodicLong(20, 300);
     pi::HapticRecording* r = pi::RecordedHaptic(other);
@@ -138,7 +138,8 @@ TEST_F(ForceTest, PushesUpdateTheirSlotInPlace) {
   ForceUp(10);
   ForceUp(20);
   ForceLeft(30);
-  EXPECT_EQ(recording->calls, (std::vector<std::string>{"create 0", "run 0", "update 0", "run 0", "create 1", "run 1"}));
+  EXPECT_EQ(recording->calls,
+            (std::vector<std::string>{"create 0", "run 0", "update 0", "run 0", "create 1", "run 1"}));
   EXPECT_EQ(Effect(0).constant.level, 6553);  // 20 x 32767 / 100 = 6553.4
   EXPECT_EQ(Effect(0).constant.direction.dir[0], 18000);
   EXPECT_EQ(Effect(0).constant.length, 100u);
@@ -184,9 +185,9 @@ TEST_F(ForceTest, ChecksRunInTheirOrderAndRefuseWithoutPlaying) {
 }
 
 TEST_F(ForceTest, WithoutForceFeedbackEveryCommandReports4101) {
-  pi::VirtualControllerSpec spec;
-  spec.name = "Plain";
-  pi::AttachVirtualController(spec);
+  pi::VirtualControllerDescription description;
+  description.name = "Plain";
+  pi::AttachVirtualController(description);
   SetJoystick("Plain", 1);  // the second controller of the pass over all
   ASSERT_EQ(errorSlot, 0);
   std::function<void()> commands[] = {
@@ -211,10 +212,10 @@ TEST_F(ForceTest, AnUnpluggedWheelPlaysNothingAndItsReplacementStartsAfresh) {
   EXPECT_EQ(JoystickX(), 0);
   ForceUp(60);  // refused by no device, silently
   EXPECT_EQ(errorSlot, 0);
-  pi::VirtualControllerSpec spec;
-  spec.name = "Wheel";
-  spec.forceFeedback = true;
-  const int again = pi::AttachVirtualController(spec);
+  pi::VirtualControllerDescription description;
+  description.name = "Wheel";
+  description.forceFeedback = true;
+  const int again = pi::AttachVirtualController(description);
   JoystickX();  // a poll takes the wheel again
   ForceUp(70);
   pi::HapticRecording* fresh = pi::RecordedHaptic(again);

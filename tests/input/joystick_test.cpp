@@ -19,11 +19,11 @@ namespace pw = platform::window;
 class JoystickTest : public testing::InputTest {
  protected:
   static int Attach(const std::string& name, bool forceFeedback = false, int hats = 4) {
-    pi::VirtualControllerSpec spec;
-    spec.name = name;
-    spec.forceFeedback = forceFeedback;
-    spec.hats = hats;
-    int controller = pi::AttachVirtualController(spec);
+    pi::VirtualControllerDescription description;
+    description.name = name;
+    description.forceFeedback = forceFeedback;
+    description.hats = hats;
+    int controller = pi::AttachVirtualController(description);
     EXPECT_GE(controller, 0) << name;
     return controller;
   }
@@ -114,7 +114,8 @@ TEST_F(JoystickTest, AxesScaleLinearlyAndTwistsAndSlidersStartAtZero) {
     int centred;  // X, Y, Z: -1000..1000
     int whole;    // twists and sliders: 0..65535
   } cases[] = {
-      {-32768, -1000, 0}, {32767, 1000, 65535}, {0, 0, 32768}, {-1, 0, 32767}, {16384, 500, 49152}, {-16384, -500, 16384},
+      {-32768, -1000, 0}, {32767, 1000, 65535}, {0, 0, 32768},
+      {-1, 0, 32767},     {16384, 500, 49152},  {-16384, -500, 16384},
   };
   for (const Case& c : cases) {
     for (int axis = 0; axis < 8; ++axis) pi::SetVirtualAxisRaw(pad, axis, c.raw);

@@ -29,10 +29,10 @@ class ChecklistTest : public testing::SystemTest {
 
 TEST_F(ChecklistTest, ControllersAreListedWithTheirOwnForceFeedback) {
   for (auto [name, force] : {std::pair{"Alpha", true}, std::pair{"Beta", false}, std::pair{"Alpha", false}}) {
-    pi::VirtualControllerSpec spec;
-    spec.name = name;
-    spec.forceFeedback = force;
-    ASSERT_GE(pi::AttachVirtualController(spec), 0);
+    pi::VirtualControllerDescription description;
+    description.name = name;
+    description.forceFeedback = force;
+    ASSERT_GE(pi::AttachVirtualController(description), 0);
   }
   ListControlDevices();
   EXPECT_EQ(ChecklistQuantity(), 3);
@@ -104,8 +104,8 @@ TEST_F(ChecklistTest, ChecksRunInTheirOrder) {
 }
 
 TEST_F(ChecklistTest, EmptyChecklistLeavesEntriesAllocatedButBlank) {
-  pi::VirtualControllerSpec spec;
-  pi::AttachVirtualController(spec);
+  pi::VirtualControllerDescription description;
+  pi::AttachVirtualController(description);
   ListControlDevices();
   ASSERT_EQ(ChecklistQuantity(), 1);
   char* buffer = core().checklist[0].string;

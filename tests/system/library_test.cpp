@@ -150,7 +150,8 @@ TEST_F(LibraryTest, NamesAreLookedForInTheApplicationsFolderNeverTheCurrentOne) 
       {kLibraryName, 1},                             // a bare name in the application's folder
       {windowsName, 1},                              // ".dll" found nowhere is tried as ".so"
       {windowsPath, 1},                              // the same for a path, whatever the case
-      {"..\\" + fs::path(kLibrary).parent_path().filename().string() + "\\" + kLibraryName, 1},  // relative to the application
+      // relative to the application's folder
+      {"..\\" + fs::path(kLibrary).parent_path().filename().string() + "\\" + kLibraryName, 1},
       {"libzarvo-current-folder-only.so", 0},        // the current folder is never searched
       {"./libzarvo-current-folder-only.so", 0},
       {elsewhere / "libzarvo-current-folder-only.so", 1},  // but an absolute path is taken as it is

@@ -18,7 +18,8 @@ struct RecordedEffect {
 struct HapticRecording {
   unsigned int features = 0;          // SDL_HAPTIC_* bits the device offers
   std::vector<RecordedEffect> effects;  // by effect id
-  std::vector<std::string> calls;     // "create 0", "update 0", "run 0", "stop 0", "destroy 0", "gain 100", "autocentre 0"
+  // Calls in order: "create 0", "update 0", "run 0", "stop 0", "destroy 0", "gain 100", "autocentre 0"
+  std::vector<std::string> calls;
   int gain = -1, autocentre = -1;     // -1 until set
 };
 

@@ -120,15 +120,15 @@ Sint16 RawOfReading(int axis, int reading) {
 
 // ---- Test controls ------------------------------------------------------------------------------
 
-int AttachVirtualController(const VirtualControllerSpec& spec) {
+int AttachVirtualController(const VirtualControllerDescription& description) {
   if (!sdl::StartJoysticks()) return -1;
   SDL_VirtualJoystickDesc desc{};
   desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
   desc.type = SDL_JOYSTICK_TYPE_UNKNOWN;
-  desc.naxes = static_cast<Uint16>(spec.axes < 0 ? 0 : spec.axes);
-  desc.nbuttons = static_cast<Uint16>(spec.buttons < 0 ? 0 : spec.buttons);
-  desc.nhats = static_cast<Uint16>(spec.hats < 0 ? 0 : spec.hats);
-  desc.name = spec.name.c_str();
+  desc.naxes = static_cast<Uint16>(description.axes < 0 ? 0 : description.axes);
+  desc.nbuttons = static_cast<Uint16>(description.buttons < 0 ? 0 : description.buttons);
+  desc.nhats = static_cast<Uint16>(description.hats < 0 ? 0 : description.hats);
+  desc.name = description.name.c_str();
   const int device = SDL_JoystickAttachVirtualEx(&desc);
   if (device < 0) return -1;
   SDL_Joystick* handle = SDL_JoystickOpen(device);
@@ -137,7 +137,7 @@ int AttachVirtualController(const VirtualControllerSpec& spec) {
     return -1;
   }
   Controller c{SDL_JoystickInstanceID(handle), handle, nullptr};
-  if (spec.forceFeedback) {
+  if (description.forceFeedback) {
     c.recording = std::make_shared<HapticRecording>();
     c.recording->features = State().features;
   }
@@ -179,7 +179,7 @@ void SetVirtualHat(int controller, int hat, int angle) {
 
 int ScriptController() {
   Registry& r = State();
-  if (Find(r.script) == nullptr) r.script = AttachVirtualController(VirtualControllerSpec{});
+  if (Find(r.script) == nullptr) r.script = AttachVirtualController(VirtualControllerDescription{});
   return r.script;
 }
 
