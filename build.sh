@@ -25,6 +25,7 @@ TEST_PACKAGES=(
   clang libclang-rt-14-dev                                  # sanitizers and fuzzers
   g++-multilib                                              # the 32-bit record layout check
   xvfb xdotool x11-apps                                     # the real-window tests (x11-apps: xwd screenshots)
+  xclip                                                     # the clipboard tests on a real X server
 )
 
 apt_updated=0

@@ -19,6 +19,7 @@
 #include "light/light.h"
 #include "sound/sound.h"
 #include "sprite/sprite.h"
+#include "system/system.h"
 #include "text/strings.h"
 #include "text/text.h"
 #include "vectors/vectors.h"

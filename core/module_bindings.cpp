@@ -14,6 +14,7 @@
 #include "light/light_internal.h"
 #include "sound/sound_internal.h"
 #include "sprite/sprite_internal.h"
+#include "system/system_internal.h"
 #include "text/text.h"
 #include "text/text_internal.h"
 #include "vectors/vectors_internal.h"
@@ -29,6 +30,13 @@ void BindBuiltInModules(ModuleTable& table) {
       .setErrorHandler = input::SetErrorHandler,
       .passCoreData = input::PassCoreData,
       .refresh = input::RefreshD3D,
+  };
+  table[Module::DllCalls] = {
+      .name = "dll calls",
+      .construct = [](void*, void*, void*, void*) { system::Constructor(); },
+      .destruct = system::Destructor,
+      .setErrorHandler = system::SetErrorHandler,
+      .passCoreData = system::PassCoreData,
   };
   table[Module::Text] = {
       .name = "text",

@@ -1,11 +1,10 @@
 #include "core/modules.h"
 
-#include <dlfcn.h>
-
 #include <vector>
 
 #include "core/core.h"
 #include "core/core_internal.h"
+#include "platform/os/library.h"
 
 namespace zarvo::core {
 namespace {
@@ -96,10 +95,11 @@ constexpr ExportName kConstructCsg{"?ConstructorCSG@@YAXPAUHINSTANCE__@@@Z", "za
 constexpr ExportName kDestructCsg{"?DestructorCSG@@YAXXZ", "zarvo_module_destructor_csg"};
 constexpr ExportName kRefreshD3D{"?RefreshD3D@@YAXH@Z", "zarvo_module_refresh_d3d"};
 
+// Only functions the library defines itself count, never those of the libraries it uses.
 template <class Fn>
 Fn Lookup(LibraryHandle library, ExportName name) {
-  void* entry = dlsym(library, name.decorated);
-  if (entry == nullptr) entry = dlsym(library, name.plain);
+  void* entry = platform::os::FindOwnFunction(library, name.decorated);
+  if (entry == nullptr) entry = platform::os::FindOwnFunction(library, name.plain);
   return reinterpret_cast<Fn>(entry);
 }
 

@@ -4,12 +4,22 @@
 #include <cstdio>
 
 #include "core/core.h"
+#include "platform/window/message_box.h"
 
 namespace zarvo {
 namespace {
 
 const char* g_commandLine = nullptr;  // kept as the entry point received it; nothing reads it
 std::int32_t g_errorSlot = 0;         // every module writes runtime-error codes here
+
+// The message ExitPrompt left, shown once the main routine has returned: a dialog in a real
+// window, a line on stderr headless.
+void ShowExitMessage() {
+  const CoreData& core = *GetCoreData();
+  if (core.exitMessage == nullptr) return;
+  platform::window::ShowMessageBox(core.exitCaption != nullptr ? core.exitCaption : "", core.exitMessage,
+                                   platform::window::MessageKind::Information);
+}
 
 }  // namespace
 
@@ -26,6 +36,7 @@ int RunApplication(const char* commandLine, void (*mainRoutine)()) {
     std::fprintf(stderr, "zarvo: the display could not be opened; the program runs without one\n");
   }
   if (mainRoutine != nullptr) mainRoutine();
+  ShowExitMessage();
   return failed != 0 ? 1 : 0;
 }
 

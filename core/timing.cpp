@@ -95,15 +95,24 @@ void Wait(int milliseconds) {
 
 void SleepFor(int milliseconds) { Wait(milliseconds); }
 
+// Both waits first let a key or button held at the call go, then end on a press: one held when
+// polled, or one seen by the window procedure, even when it was released again within the
+// same pump pass (a quick tap).
 void WaitKey() {
   if (NoDisplay()) return;
-  if (PumpWhile([] { return Window().keyCode != 0; })) PumpWhile([] { return Window().keyCode == 0; });
+  const core::WindowState& w = Window();
+  if (!PumpWhile([&] { return w.keyCode != 0; })) return;
+  const std::uint32_t seen = w.keyPresses;
+  PumpWhile([&] { return w.keyCode == 0 && w.keyPresses == seen; });
 }
 
 void WaitMouse() {
   if (NoDisplay()) return;
   const CoreData& core = *GetCoreData();
-  if (PumpWhile([&] { return core.mouseButtons != 0; })) PumpWhile([&] { return core.mouseButtons == 0; });
+  const core::WindowState& w = Window();
+  if (!PumpWhile([&] { return core.mouseButtons != 0; })) return;
+  const std::uint32_t seen = w.buttonPresses;
+  PumpWhile([&] { return core.mouseButtons == 0 && w.buttonPresses == seen; });
 }
 
 // ---- Date and time ------------------------------------------------------------------------------

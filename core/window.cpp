@@ -115,8 +115,14 @@ void RepaintFromBackBuffer() {
 // (so a release whose press happened outside the window sets it).
 std::intptr_t ButtonDown(int bit, const pw::Message& m) {
   GetCoreData()->mouseButtons |= bit;
+  ++Window().buttonPresses;
   if (!pw::HasFocus()) pw::TakeFocus();
   return pw::DefaultProcedure(m);
+}
+
+// A key message whose previous-state bit (30) is set repeats a key already down.
+void CountKeyPress(const pw::Message& m) {
+  if ((static_cast<std::uint32_t>(m.lParam) & (1u << 30)) == 0) ++Window().keyPresses;
 }
 
 std::intptr_t ButtonUp(int bit, const pw::Message& m) {
@@ -250,10 +256,12 @@ std::intptr_t WindowProcedure(const pw::Message& m) {
       return pw::DefaultProcedure(m);
     case pw::kMsgKeyDown:
       w.keyCode = static_cast<std::uint16_t>(m.wParam);
+      CountKeyPress(m);
       if (w.keyCode == pw::kVkEscape && core.escapeQuits == 1) pw::PostQuit(0);
       return 1;
     case pw::kMsgSysKeyDown:
       w.keyCode = static_cast<std::uint16_t>(m.wParam);
+      CountKeyPress(m);
       return pw::DefaultProcedure(m);
     case pw::kMsgKeyUp:
       w.lastCharacter = 0;

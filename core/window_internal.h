@@ -21,6 +21,9 @@ struct WindowState {
   int typedCapacity = 0, typedLength = 0;
   std::uint8_t lastCharacter = 0;
   std::uint16_t keyCode = 0;
+  // Fresh key and button presses the window procedure has seen (repeats left out), so a wait
+  // notices a press released again within the same pump pass.
+  std::uint32_t keyPresses = 0, buttonPresses = 0;
   std::string commandLine;
 };
 

@@ -165,6 +165,11 @@ std::vector<ModeInfo> AdapterModes() {
   return modes;
 }
 
+std::uint64_t FirstAdapterMemory() {
+  const AdapterRecord* a = FirstAdapter();
+  return a != nullptr ? a->identifier.memoryBytes : 0;
+}
+
 bool CreateDirect3D() {
   Destructor();  // whatever an earlier run of the engine left
   DisplayState& s = State();

@@ -39,6 +39,10 @@ void ClearScreen(int red, int green, int blue);
 // 8 for R3G3B2, A8, A8P8, P8, L8 and A4L4; 0 for anything else.
 int FormatBits(std::uint32_t format);
 
+// ---- Other modules --------------------------------------------------------------------------------
+// Memory of the first adapter as CreateDirect3D found it, in bytes; 0 without an adapter.
+std::uint64_t FirstAdapterMemory();
+
 // ---- Tests --------------------------------------------------------------------------------------
 // The adapter CreateDirect3D describes: this configuration instead of the window backend's
 // (nullopt: the backend's again).

@@ -1,12 +1,15 @@
 // The input module as the core sees it: its entries, and the state its commands share.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "core/core_data.h"
 #include "core/errors.h"
 #include "platform/input/input.h"
+#include "platform/input/joystick.h"
 
 namespace zarvo::input {
 
@@ -18,6 +21,18 @@ void PassCoreData(CoreData* core);          // keeps the record and sets up keyb
 void RefreshD3D(int mode);                  // nothing: input holds no device resources
 
 // ---- Shared state ---------------------------------------------------------------------------------
+// The joystick the module chose and what it last read.
+struct JoystickSelection {
+  static constexpr int kEffectSlots = 10;  // 1-4 pushes, 5 angled, 6 short wave, 7 pulse, 8 long wave, 9-10 damper
+
+  std::string wantedName;
+  int wantedIndex = 0;
+  std::string name;                        // of the active joystick; empty without one
+  platform::input::JoystickState state;    // the last poll
+  std::array<int, kEffectSlots + 1> effects;  // platform effect ids by slot (1-based); -1 empty
+  JoystickSelection() { effects.fill(-1); }
+};
+
 struct InputState {
   ErrorSlot errors;
   CoreData* core = nullptr;
@@ -27,6 +42,7 @@ struct InputState {
   std::int32_t motionX = 0, motionY = 0;  // since the last MouseMoveX, MouseMoveY
   std::int32_t motionZ = 0;               // since the last MouseMoveZ
   std::int32_t wheel = 0;                 // since PassCoreData
+  JoystickSelection joystick;
 };
 
 // The module's state; null before Constructor and after Destructor.

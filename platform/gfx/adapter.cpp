@@ -5,6 +5,7 @@
 
 #include "platform/gfx/device.h"
 #include "platform/gfx/present_target.h"
+#include "platform/os/memory.h"
 
 namespace zarvo::platform::gfx {
 
@@ -43,7 +44,8 @@ bool Graphics::hasFormat(const std::vector<Format>& list, Format f) const {
 
 Result Graphics::adapterIdentifier(int adapter, AdapterIdentifier& out) const {
   if (adapter != 0) return Result::InvalidCall;
-  out = {"zarvo-gfx", config_.description, 0, 0};
+  std::uint64_t memory = config_.memoryBytes != 0 ? config_.memoryBytes : os::CurrentMemoryStatus().totalBytes;
+  out = {"zarvo-gfx", config_.description, 0, 0, memory};
   return Result::Ok;
 }
 

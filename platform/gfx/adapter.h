@@ -63,6 +63,7 @@ struct Caps {
 struct AdapterIdentifier {
   std::string driver, description;
   std::uint32_t vendorId = 0, deviceId = 0;
+  std::uint64_t memoryBytes = 0;  // memory the adapter draws in
 };
 
 // Presentation parameters of a device.
@@ -92,6 +93,9 @@ struct PresentParams {
 
 struct AdapterConfig {
   std::string description = "Zarvo software device";
+  // Memory the adapter draws in; 0: the machine's physical memory, since the software device
+  // keeps its surfaces in system memory.
+  std::uint64_t memoryBytes = 0;
   DisplayMode desktop{1920, 1080, 60, Format::X8R8G8B8};
   std::vector<DisplayMode> modes;  // full-screen modes, any order; grouped by format on query
   Caps caps;

@@ -1,11 +1,13 @@
 // The input layer's shared state: the backend choice, which devices are open and acquired, and
-// the mouse motion and wheel turn gathered from raw input between two reads.
+// the mouse motion and wheel turn gathered from raw input between two reads; the input script's
+// joystick actions go to its virtual controller.
 #include "platform/input/input.h"
 
 #include <cstdio>
 #include <memory>
 
 #include "platform/input/backend.h"
+#include "platform/input/sdl/sdl_joystick.h"
 #include "platform/window/window.h"
 
 namespace zarvo::platform::input {
@@ -49,6 +51,11 @@ void Receive(const pw::RawInput& input) {
     case pw::RawInput::Kind::Button:
       s.backend->feel(input);
       return;
+    case pw::RawInput::Kind::JoystickAxis:
+    case pw::RawInput::Kind::JoystickButton:
+    case pw::RawInput::Kind::JoystickHat:
+      sdl::ApplyScriptAction(input);
+      return;
   }
 }
 
@@ -77,6 +84,8 @@ bool Start() {
   }
   s.backendName = name;
   pw::SetRawInputListener(Receive);
+  // A script that moves a joystick has its controller attached before any is chosen.
+  if (pw::InputScriptMovesJoystick()) ScriptController();
   return true;
 }
 
@@ -84,6 +93,7 @@ std::string_view BackendName() { return State().backendName; }
 
 void Shutdown() {
   Layer& s = State();
+  sdl::StopJoysticks();
   pw::SetRawInputListener(nullptr);
   s.backend.reset();
   s = Layer{};

@@ -47,8 +47,9 @@ enum class OpenResult { Opened, NoAccess, NoDataFormat, NoCooperation };
 bool Start();
 // "sdl" or "virtual"; empty before Start.
 std::string_view BackendName();
-// Closes both devices and ends the backend; the virtual devices return to rest (nothing held,
-// no failures pending). A later Start begins again.
+// Closes both devices and the joystick, unplugs the virtual controllers and ends the backend;
+// the virtual devices return to rest (nothing held, no failures pending). A later Start begins
+// again.
 void Shutdown();
 
 // ---- Devices ----------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,7 @@ class Backend {
   virtual Placement placement() = 0;
   virtual bool raise() = 0;
   virtual bool lower() = 0;
+  virtual void grabKeyboard(bool grab) = 0;
 
   // ---- Other top-level windows (the layer has already checked the main window's own title) ----
   virtual bool otherWindowExists(const std::string& title) = 0;
@@ -50,6 +52,10 @@ class Backend {
   // ---- Events ---------------------------------------------------------------------------------
   // Posts a message for every platform event waiting (PostMessage of the layer).
   virtual void collectEvents() = 0;
+
+  // ---- Clipboard (UTF-8) --------------------------------------------------------------------
+  virtual bool setClipboardText(const std::string& text) = 0;
+  virtual std::optional<std::string> clipboardText() = 0;
 
   // ---- Cursors and pointer --------------------------------------------------------------------
   // A platform cursor for the image, or for a system cursor; null when it cannot be made.

@@ -74,6 +74,32 @@ bool ParseNumber(std::string_view s, std::uint32_t limit, std::uint32_t& value) 
   return ec == std::errc() && end == s.data() + s.size() && value <= limit;
 }
 
+// A signed decimal number within [low, high].
+bool ParseSigned(std::string_view s, std::int32_t low, std::int32_t high, std::int32_t& value) {
+  const bool negative = !s.empty() && s.front() == '-';
+  std::uint32_t magnitude = 0;
+  if (!ParseNumber(negative ? s.substr(1) : s, 0x7FFFFFFF, magnitude)) return false;
+  const std::int64_t signedValue = negative ? -static_cast<std::int64_t>(magnitude) : magnitude;
+  if (signedValue < low || signedValue > high) return false;
+  value = static_cast<std::int32_t>(signedValue);
+  return true;
+}
+
+constexpr std::uint32_t kJoystickAxes = 8;
+constexpr std::uint32_t kJoystickButtons = 32;
+constexpr std::uint32_t kJoystickHats = 4;
+
+// A hat direction in hundredths of a degree clockwise from up; -1 for the centre.
+std::optional<int> HatAngleByName(std::string_view name) {
+  constexpr std::string_view kDirections[] = {"up", "upright", "right", "downright",
+                                              "down", "downleft", "left", "upleft"};
+  for (int i = 0; i < 8; ++i) {
+    if (EqualsIgnoringCase(name, kDirections[i])) return i * 4500;
+  }
+  if (EqualsIgnoringCase(name, "centre") || EqualsIgnoringCase(name, "center")) return -1;
+  return std::nullopt;
+}
+
 // Alt and F10 arrive as system keys, as the first platform reports them.
 bool IsSystemKey(std::uint32_t code) { return code == kVkAlt || code == kVkF10; }
 
@@ -110,6 +136,9 @@ class Parser {
     if (verb == "move") return move(time, arg, text);
     if (verb == "click") return click(time, arg, text);
     if (verb == "wheel") return wheel(time, arg, text);
+    if (verb == "axis") return axis(time, arg, text);
+    if (verb == "button" || verb == "buttondown" || verb == "buttonup") return joystickButton(time, verb, arg, text);
+    if (verb == "hat") return hat(time, arg, text);
     return fail("unknown action", text);
   }
 
@@ -190,6 +219,47 @@ class Parser {
     }
     int turn = static_cast<int>(n) * kWheelNotch * (toward ? -1 : 1);
     return add(time, {}, RawInput{RawInput::Kind::Wheel, 0, turn, 0, false});
+  }
+
+  // Joystick actions move the script's virtual joystick; they carry no window message.
+
+  // axis=N;V: V as JoystickX reads it on axes 0-2 (-1000..1000), 0..65535 on axes 3-7.
+  bool axis(std::uint32_t time, std::string_view arg, std::string_view text) {
+    std::size_t semicolon = arg.find(';');
+    std::uint32_t axis = 0;
+    std::int32_t value = 0;
+    if (semicolon == std::string_view::npos || !ParseNumber(arg.substr(0, semicolon), kJoystickAxes - 1, axis)) {
+      return fail("axis= needs N;V with N 0 to 7", text);
+    }
+    const bool centred = axis < 3;
+    if (!ParseSigned(arg.substr(semicolon + 1), centred ? -1000 : 0, centred ? 1000 : 65535, value)) {
+      return fail("axis= takes -1000 to 1000 on axes 0 to 2 and 0 to 65535 on axes 3 to 7", text);
+    }
+    return add(time, {}, RawInput{RawInput::Kind::JoystickAxis, value, 0, static_cast<int>(axis), false});
+  }
+
+  // button=N presses joystick button N (0 to 31) and lets it go 50 ms later.
+  bool joystickButton(std::uint32_t time, std::string_view verb, std::string_view arg, std::string_view text) {
+    std::uint32_t button = 0;
+    if (!ParseNumber(arg, kJoystickButtons - 1, button)) return fail("button= needs a button number, 0 to 31", text);
+    auto press = [&](std::uint32_t due, bool down) {
+      return add(due, {}, RawInput{RawInput::Kind::JoystickButton, 0, 0, static_cast<int>(button), down});
+    };
+    if (verb == "buttonup") return press(time, false);
+    if (!press(time, true)) return false;
+    return verb == "buttondown" || press(time + kReleaseAfter, false);
+  }
+
+  // hat=H;DIR with H 0 to 3 and DIR a direction name or centre.
+  bool hat(std::uint32_t time, std::string_view arg, std::string_view text) {
+    std::size_t semicolon = arg.find(';');
+    std::uint32_t hat = 0;
+    if (semicolon == std::string_view::npos || !ParseNumber(arg.substr(0, semicolon), kJoystickHats - 1, hat)) {
+      return fail("hat= needs H;DIRECTION with H 0 to 3", text);
+    }
+    std::optional<int> angle = HatAngleByName(arg.substr(semicolon + 1));
+    if (!angle) return fail("hat= takes up, upright, right, downright, down, downleft, left, upleft or centre", text);
+    return add(time, {}, RawInput{RawInput::Kind::JoystickHat, *angle, 0, static_cast<int>(hat), false});
   }
 
   std::string* error_;

@@ -19,13 +19,13 @@ DialogFn& Dialog() {
 
 }  // namespace
 
-void ShowMessageBox(std::string_view caption, std::string_view text) {
+void ShowMessageBox(std::string_view caption, std::string_view text, MessageKind kind) {
   auto& log = Log();
   if (log.size() == kMaxRecorded) log.erase(log.begin());
   log.push_back({std::string(caption), std::string(text)});
 
   if (DialogFn dialog = Dialog()) {
-    dialog(log.back().caption.c_str(), log.back().text.c_str());
+    dialog(log.back().caption.c_str(), log.back().text.c_str(), kind);
   } else {
     std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(caption.size()), caption.data(),
                  static_cast<int>(text.size()), text.data());

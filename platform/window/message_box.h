@@ -13,11 +13,14 @@ struct MessageBoxRecord {
   std::string text;
 };
 
-// Shows an error box with an OK button; returns when it is closed (at once when headless).
-void ShowMessageBox(std::string_view caption, std::string_view text);
+// What a box tells the user, which sets its icon.
+enum class MessageKind { Error, Information };
+
+// Shows a box with an OK button; returns when it is closed (at once when headless).
+void ShowMessageBox(std::string_view caption, std::string_view text, MessageKind kind = MessageKind::Error);
 
 // A backend's modal dialog; null means headless (stderr only).
-using DialogFn = void (*)(const char* caption, const char* text);
+using DialogFn = void (*)(const char* caption, const char* text, MessageKind kind);
 void SetDialogBackend(DialogFn dialog);
 
 // The most recent boxes, oldest first (bounded, so a flood of boxes cannot grow memory).

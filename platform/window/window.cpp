@@ -49,6 +49,7 @@ struct Layer {
   bool scriptArmed = false;
   bool scriptFromEnvironment = false;
   bool screenSaverInhibited = false;
+  bool systemKeysGrabbed = false;
 };
 
 // Never destroyed: the window lives until the process ends, and nothing at exit may find its
@@ -143,6 +144,7 @@ void Shutdown() {
   s.scriptArmed = false;
   s.scriptFromEnvironment = false;
   s.screenSaverInhibited = false;
+  s.systemKeysGrabbed = false;
 }
 
 // ---- Desktop ------------------------------------------------------------------------------------
@@ -171,6 +173,7 @@ Window* CreateMainWindow(const WindowRequest& request) {
   kept.height = r.height;
   if (!s.backend->createWindow(kept)) return nullptr;
   s.window = std::make_unique<Window>(Window{request.procedure, request.className, request.title, false});
+  if (s.systemKeysGrabbed) s.backend->grabKeyboard(true);
   return s.window.get();
 }
 
@@ -241,6 +244,16 @@ Placement CurrentPlacement() { return State().window ? State().backend->placemen
 
 bool Raise() { return State().window && State().backend->raise(); }
 bool Lower() { return State().window && State().backend->lower(); }
+
+// ---- Keyboard grab ------------------------------------------------------------------------------
+
+void GrabSystemKeys(bool grab) {
+  Layer& s = State();
+  s.systemKeysGrabbed = grab;
+  if (s.window) s.backend->grabKeyboard(grab);
+}
+
+bool SystemKeysGrabbed() { return State().systemKeysGrabbed; }
 
 // ---- Top-level windows by title -----------------------------------------------------------------
 
@@ -331,6 +344,14 @@ std::intptr_t DefaultProcedure(const Message& message) {
   return 0;
 }
 
+// ---- Clipboard ----------------------------------------------------------------------------------
+
+bool SetClipboardText(const std::string& utf8) { return Start() && State().backend->setClipboardText(utf8); }
+
+std::optional<std::string> ClipboardText() {
+  return Start() ? State().backend->clipboardText() : std::nullopt;
+}
+
 // ---- Input script -------------------------------------------------------------------------------
 
 bool SetInputScript(std::string_view script) {
@@ -345,6 +366,15 @@ bool SetInputScript(std::string_view script) {
   }
   s.script = std::move(*parsed);
   return true;
+}
+
+bool InputScriptMovesJoystick() {
+  Start();
+  return std::any_of(State().script.begin(), State().script.end(), [](const ScriptedMessage& m) {
+    using Kind = RawInput::Kind;
+    return m.raw && (m.raw->kind == Kind::JoystickAxis || m.raw->kind == Kind::JoystickButton ||
+                     m.raw->kind == Kind::JoystickHat);
+  });
 }
 
 void ArmInputScript() {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -162,6 +163,13 @@ Placement CurrentPlacement();
 bool Raise();
 bool Lower();
 
+// ---- Keyboard grab ----------------------------------------------------------------------------
+// While set, the main window takes the whole keyboard whenever it has the focus, the desktop's
+// own key combinations (task switching, the launcher key) included; a window made later takes
+// it too. Headless it is only kept.
+void GrabSystemKeys(bool grab);
+bool SystemKeysGrabbed();
+
 // ---- Top-level windows by title -----------------------------------------------------------------
 // Whether a top-level window with exactly this title exists, and raising or lowering it. Where
 // the platform lets a program see other programs' windows (X11) they are searched; elsewhere
@@ -192,12 +200,20 @@ std::intptr_t SendMessage(const Message& message);
 // What the system does with a message the procedure passes on: set-text sets the title.
 std::intptr_t DefaultProcedure(const Message& message);
 
+// ---- Clipboard --------------------------------------------------------------------------------
+// The desktop's clipboard as UTF-8 text; headless, a clipboard kept inside the process.
+bool SetClipboardText(const std::string& utf8);  // false when the platform refused it
+// Its text; nullopt when it holds none (empty, or something other than text).
+std::optional<std::string> ClipboardText();
+
 // ---- Input script -----------------------------------------------------------------------------
 // Parses a script of comma-separated TIME:ACTION events (see the README); a malformed script is
 // reported on stderr and ignored. Replaces any script given before.
 bool SetInputScript(std::string_view script);
 // Reads ZARVO_INPUT (once per Start) and starts the script's clock: TIME counts from now.
 void ArmInputScript();
+// Whether the script moves a joystick (its controller is attached before one is chosen).
+bool InputScriptMovesJoystick();
 
 // ---- Cursors and the system pointer -----------------------------------------------------------
 // Reads a cursor file as a 32 by 32 cursor; null when it is missing or malformed.
@@ -217,13 +233,16 @@ Point PointerPosition();
 // ---- Raw input --------------------------------------------------------------------------------
 // Device input beside the messages, for the input layer: relative pointer motion and wheel
 // turns as the platform reports them, and, from the input script, keys (by the input layer's
-// key codes) and buttons (0 left, 1 right). Handed at once to the one listener; never queued.
+// key codes), buttons (0 left, 1 right) and the script joystick's axes, buttons and hats.
+// Handed at once to the one listener; never queued.
 struct RawInput {
-  enum class Kind { Motion, Wheel, Key, Button };
+  enum class Kind { Motion, Wheel, Key, Button, JoystickAxis, JoystickButton, JoystickHat };
   Kind kind = Kind::Motion;
-  int dx = 0, dy = 0;  // Motion: counts; Wheel: dy is the turn, 120 a notch, positive away from the user
-  int code = 0;        // Key: key code; Button: button number
-  bool down = false;   // Key, Button
+  // Motion: counts; Wheel: dy is the turn, 120 a notch, positive away from the user;
+  // JoystickAxis: dx is the reading; JoystickHat: dx is the angle (hundredths of a degree, -1 centred)
+  int dx = 0, dy = 0;
+  int code = 0;        // Key: key code; Button and JoystickButton: button; JoystickAxis: axis; JoystickHat: hat
+  bool down = false;   // Key, Button, JoystickButton
 };
 using RawInputListener = void (*)(const RawInput& input);
 void SetRawInputListener(RawInputListener listener);  // null: raw input is dropped
@@ -248,5 +267,7 @@ void SetHeadlessBorders(Size borders);
 // to let time pass on a manual clock.
 void SetHeadlessPollHook(std::function<void()> hook);
 const HeadlessFrame& HeadlessLastFrame();
+// Puts something other than text (a picture, say) on the headless clipboard.
+void PutHeadlessClipboardNonText();
 
 }  // namespace zarvo::platform::window

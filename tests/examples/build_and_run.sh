@@ -18,7 +18,10 @@ pc=$(dirname "$(find "$stage" -name zarvo.pc | head -n 1)")
   $(PKG_CONFIG_PATH="$pc" pkg-config --cflags --libs zarvo)
 "$out/pkg-config-maths" >/dev/null
 
+# Settings the examples keep go to a folder of the run's own, never the user's.
+config="$out/config"
+mkdir -p "$config"
 for program in "$out"/bin/*; do
   echo "running $(basename "$program")"
-  ZARVO_VIDEO=headless ZARVO_AUDIO=headless timeout 120 "$program" >/dev/null
+  XDG_CONFIG_HOME="$config" ZARVO_VIDEO=headless ZARVO_AUDIO=headless timeout 120 "$program" >/dev/null
 done

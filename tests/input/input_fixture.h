@@ -6,6 +6,7 @@
 
 #include "input/input.h"
 #include "platform/input/input.h"
+#include "platform/input/joystick.h"
 #include "platform/input/key_codes.h"
 #include "tests/support/window_fixture.h"
 

@@ -55,6 +55,31 @@ TEST_F(WaitsTest, WaitKeyWithAKeyHeldWaitsForReleaseThenAPress) {
   EXPECT_EQ(window().keyCode, pw::kVkSpace);
 }
 
+// A tap whose press and release arrive within one pump pass (automation tools, remote desktops
+// and macro keys send such taps) still ends the wait; the close at 1000 ms only bounds a miss.
+TEST_F(WaitsTest, WaitKeyNoticesATapWithinOnePumpPass) {
+  Script("100:down=a,100:up=a,1000:close");
+  std::uint32_t start = Timer();
+  WaitKey();
+  EXPECT_NEAR(Timer() - start, 100, 2);
+  EXPECT_FALSE(window().quitSeen);
+  EXPECT_EQ(window().keyCode, 0);
+}
+
+TEST_F(WaitsTest, WaitMouseNoticesAClickWithinOnePumpPass) {
+  for (auto [down, up] : {std::pair{pw::kMsgLeftButtonDown, pw::kMsgLeftButtonUp},
+                          std::pair{pw::kMsgRightButtonDown, pw::kMsgRightButtonUp}}) {
+    Script("1000:close");
+    pw::PostMessage({down, 0, 0, {}});
+    pw::PostMessage({up, 0, 0, {}});
+    std::uint32_t start = Timer();
+    WaitMouse();
+    EXPECT_LE(Timer() - start, 2u);
+    EXPECT_FALSE(window().quitSeen);
+    EXPECT_EQ(core().mouseButtons, 0);
+  }
+}
+
 TEST_F(WaitsTest, WaitKeyEndsOnEscapeAndOnTheCloseButton) {
   for (const char* script : {"10:key=escape", "10:close"}) {
     window().quitSeen = false;

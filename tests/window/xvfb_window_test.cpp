@@ -66,5 +66,28 @@ TEST_F(XvfbWindow, OpensShowsAFrameAndClosesOnEscapeThenOnTheCloseButton) {
   EXPECT_TRUE(window().quitSeen);
 }
 
+// The real window gathers every waiting event in one pump pass, so a tap's press and release
+// are dispatched together: the script's, and a real key and click sent through the X server.
+TEST_F(XvfbWindow, WaitsNoticeTapsWithinOnePumpPass) {
+  ASSERT_EQ(OpenDisplay(1, 640, 480, 32, nullptr, "Zarvo tap test"), 0);
+  ASSERT_TRUE(pw::SetInputScript("50:down=a,50:up=a,5000:close"));
+  pw::ArmInputScript();
+  WaitKey();
+  EXPECT_FALSE(window().quitSeen);
+
+  if (!OnPath("xdotool")) return;
+  ASSERT_EQ(std::system("xdotool search --name 'Zarvo tap test' windowfocus --sync >/dev/null 2>&1"), 0);
+  for (int i = 0; i < 200 && !pw::HasFocus(); ++i) Wait(10);
+  ASSERT_TRUE(pw::HasFocus());
+  ASSERT_TRUE(pw::SetInputScript("5000:close"));
+  pw::ArmInputScript();
+  ASSERT_EQ(std::system("xdotool key a"), 0);  // pressed and released before the engine pumps again
+  WaitKey();
+  EXPECT_FALSE(window().quitSeen);
+  ASSERT_EQ(std::system("xdotool search --name 'Zarvo tap test' mousemove --window %1 100 100 click 1"), 0);
+  WaitMouse();
+  EXPECT_FALSE(window().quitSeen);
+}
+
 }  // namespace
 }  // namespace zarvo

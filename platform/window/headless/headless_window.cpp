@@ -15,6 +15,7 @@ struct Settings {
   Size borders{0, 0};
   std::function<void()> pollHook;
   HeadlessFrame lastFrame;
+  std::optional<std::string> clipboard;  // nullopt: empty, or holding something other than text
 };
 
 Settings& Config() {
@@ -66,6 +67,7 @@ class Headless final : public Backend {
     focused_ = false;
     return true;
   }
+  void grabKeyboard(bool) override {}  // no desktop whose keys could be taken
   // No other program's window is visible from here.
   bool otherWindowExists(const std::string&) override { return false; }
   bool stackOtherWindow(const std::string&, bool) override { return false; }
@@ -74,6 +76,12 @@ class Headless final : public Backend {
   void collectEvents() override {
     if (Config().pollHook) Config().pollHook();
   }
+
+  bool setClipboardText(const std::string& text) override {
+    Config().clipboard = text;
+    return true;
+  }
+  std::optional<std::string> clipboardText() override { return Config().clipboard; }
 
   void* createCursor(const CursorImage& image) override { return new HeadlessCursor{image, false}; }
   void* systemCursor(SystemCursor) override { return new HeadlessCursor{{}, true}; }
@@ -126,5 +134,7 @@ void SetHeadlessBorders(Size borders) { Config().borders = borders; }
 void SetHeadlessPollHook(std::function<void()> hook) { Config().pollHook = std::move(hook); }
 
 const HeadlessFrame& HeadlessLastFrame() { return Config().lastFrame; }
+
+void PutHeadlessClipboardNonText() { Config().clipboard.reset(); }
 
 }  // namespace zarvo::platform::window

@@ -16,8 +16,9 @@ namespace {
 
 SDL_Window* g_dialogOwner = nullptr;
 
-void ShowDialog(const char* caption, const char* text) {
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, g_dialogOwner);
+void ShowDialog(const char* caption, const char* text, MessageKind kind) {
+  Uint32 icon = kind == MessageKind::Information ? SDL_MESSAGEBOX_INFORMATION : SDL_MESSAGEBOX_ERROR;
+  SDL_ShowSimpleMessageBox(icon, caption, text, g_dialogOwner);
 }
 
 bool DisplayNamed() {
@@ -151,6 +152,8 @@ class Sdl final : public Backend {
     return true;
   }
   bool lower() override { return x11::Lower(window_); }
+  // SDL takes and gives back the keyboard as the window gains and loses the focus.
+  void grabKeyboard(bool grab) override { SDL_SetWindowKeyboardGrab(window_, grab ? SDL_TRUE : SDL_FALSE); }
   bool otherWindowExists(const std::string& title) override { return x11::WindowWithTitleExists(window_, title); }
   bool closeWindowsOfProcess(int pid) override { return x11::CloseWindowsOfProcess(window_, pid); }
   bool stackOtherWindow(const std::string& title, bool toFront) override {
@@ -167,6 +170,17 @@ class Sdl final : public Backend {
       }
       for (Message& m : sdl::Translate(event)) PostMessage(std::move(m));
     }
+  }
+
+  // ---- Clipboard --------------------------------------------------------------------------------
+  bool setClipboardText(const std::string& text) override { return SDL_SetClipboardText(text.c_str()) == 0; }
+  std::optional<std::string> clipboardText() override {
+    if (SDL_HasClipboardText() != SDL_TRUE) return std::nullopt;
+    char* text = SDL_GetClipboardText();
+    if (text == nullptr) return std::nullopt;
+    std::string copy(text);
+    SDL_free(text);
+    return copy;
   }
 
   // ---- Cursors and pointer ----------------------------------------------------------------------
