@@ -16,6 +16,8 @@ ENGINE_PACKAGES=(
   libsdl2-dev                      # window, events, cursors, dialogs
   libpng-dev libjpeg62-turbo-dev   # image files
   libfreetype-dev libfontconfig-dev fonts-dejavu-core   # fonts
+  libenet-dev                      # multiplayer sessions (platform/net)
+  libcurl4-openssl-dev             # FTP client (platform/inet)
 )
 TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev                # test and benchmark frameworks
@@ -23,6 +25,7 @@ TEST_PACKAGES=(
   clang libclang-rt-14-dev                                  # sanitizers and fuzzers
   g++-multilib                                              # the 32-bit record layout check
   xvfb xdotool x11-apps                                     # the real-window tests (x11-apps: xwd screenshots)
+  python3-pyftpdlib python3-openssl curl                    # the FTP tests' server (with TLS) and the FTP benchmark's peer
 )
 
 apt_updated=0

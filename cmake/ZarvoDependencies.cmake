@@ -18,3 +18,16 @@ list(APPEND ZARVO_PRIVATE_LIBS SDL2::SDL2)
 find_package(Freetype REQUIRED)
 find_package(Fontconfig REQUIRED)
 list(APPEND ZARVO_PRIVATE_LIBS Freetype::Freetype Fontconfig::Fontconfig)
+
+# libenet-dev: reliable and unreliable UDP channels between peers (platform/net).
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(ENET REQUIRED IMPORTED_TARGET libenet)
+list(APPEND ZARVO_PRIVATE_LIBS PkgConfig::ENET)
+
+# libcurl4-openssl-dev: the FTP client, with TLS and the multi interface (platform/inet).
+find_package(CURL REQUIRED)
+list(APPEND ZARVO_PRIVATE_LIBS CURL::libcurl)
+
+# The network service thread (platform/net).
+find_package(Threads REQUIRED)
+list(APPEND ZARVO_PRIVATE_LIBS Threads::Threads)

@@ -7,6 +7,7 @@
 #include "draw2d/draw2d_internal.h"
 #include "image/image_internal.h"
 #include "input/input_internal.h"
+#include "net/multiplayer_internal.h"
 #include "sprite/sprite_internal.h"
 #include "text/text.h"
 #include "text/text_internal.h"
@@ -90,6 +91,13 @@ void BindBuiltInModules(ModuleTable& table) {
       .setErrorHandler = bitmap::SetErrorHandler,
       .passCoreData = bitmap::PassCoreData,
       .refresh = bitmap::RefreshD3D,
+  };
+  table[Module::Multiplayer] = {
+      .name = "multiplayer",
+      .construct = [](void*, void*, void*, void*) { net::Constructor(); },
+      .destruct = net::Destructor,
+      .setErrorHandler = net::SetErrorHandler,
+      .passCoreData = net::PassCoreData,
   };
   table[Module::Vectors] = {
       .name = "vectors",

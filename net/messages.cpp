@@ -1,0 +1,290 @@
+// Messages: sending each kind, the receive queue and the current message. A packet from the
+// network becomes a message only after its header, its size and, for blocks, the block's own
+// header have been checked; its sender is the connection it came on.
+#include <algorithm>
+#include <cstring>
+
+#include "bitmap/bitmap_internal.h"
+#include "core/result_string.h"
+#include "image/image_internal.h"
+#include "net/memblock_layout.h"
+#include "net/multiplayer.h"
+#include "net/multiplayer_internal.h"
+#include "net/state_internal.h"
+
+namespace zarvo::net {
+namespace {
+
+constexpr int kMaxImage = 22'000'000;
+constexpr int kMaxItem = 21'999'999;  // bitmaps (from 0), sounds and meshes (from 1)
+
+void Refuse(PacketFault fault) {
+  MultiplayerState& s = State();
+  s.lastFault = fault;
+  ++s.refusedPackets;
+}
+
+bool IsLocalPlayer(std::uint32_t id) {
+  const Player* p = FindPlayer(id);
+  return p != nullptr && p->local;
+}
+
+// Sends a ready packet to a player number (0: every other program); the silent codes of the
+// send commands on failure.
+void SendPacket(int player, const std::vector<std::uint8_t>& packet, bool guaranteed) {
+  MultiplayerState& s = State();
+  if (packet.size() - kPacketHeader > s.settings.payloadCap) return Discard(8506);
+  const std::vector<std::uint8_t> frame = EncodeData(s.localId, player == 0 ? 0 : IdOfNumber(player), packet);
+  const pnet::Channel channel = guaranteed ? pnet::Channel::Reliable : pnet::Channel::Unreliable;
+  if (player == 0) {
+    std::vector<pnet::PeerId> sent;
+    for (const Player& p : s.players) {
+      if (p.local || p.peer == 0 || std::find(sent.begin(), sent.end(), p.peer) != sent.end()) continue;
+      sent.push_back(p.peer);
+      if (!s.host->send(p.peer, channel, frame.data(), frame.size())) Discard(8506);
+    }
+    return;
+  }
+  const Player* target = FindPlayer(IdOfNumber(player));
+  if (target == nullptr) return Discard(8514);
+  if (target->local) {  // a player of this program: straight into the queue
+    s.queue.push_back(Message{packet, s.localId, target->id, 0});
+    return;
+  }
+  if (target->peer == 0 || !s.host->send(target->peer, channel, frame.data(), frame.size())) Discard(8506);
+}
+
+// The checks every send makes before its item: the number, a session, a player behind it.
+bool SendAllowed(int player) {
+  MultiplayerState& s = State();
+  if (player < 0 || player > 255) {
+    s.errors.report(8512);
+    return false;
+  }
+  if (s.state == 0 || !s.host) {
+    Discard(8513);
+    return false;
+  }
+  Drain();  // players who left since the last look are not sent to
+  if (player != 0 && FindPlayer(IdOfNumber(player)) == nullptr) {
+    Discard(8514);
+    return false;
+  }
+  return true;
+}
+
+void SendScalar(int player, std::uint32_t type, const void* value, std::size_t size) {
+  if (SendAllowed(player)) SendPacket(player, MakePacket(type, value, size), false);
+}
+
+std::vector<std::uint8_t> PictureBlock(int width, int height, int depth, const std::uint8_t* pixels, std::size_t bytes) {
+  std::vector<std::uint8_t> block(layout::kPictureHeader + bytes);
+  const std::uint32_t header[3] = {static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
+                                   static_cast<std::uint32_t>(depth)};
+  std::memcpy(block.data(), header, sizeof header);
+  if (bytes > 0) std::memcpy(block.data() + layout::kPictureHeader, pixels, bytes);
+  return block;
+}
+
+// The current message's payload when it is of `type`, else null.
+const std::vector<std::uint8_t>* PayloadOf(std::uint32_t type) {
+  const CurrentMessage& m = State().current;
+  return m.type == type ? &m.payload : nullptr;
+}
+
+}  // namespace
+
+void ReceiveData(pnet::PeerId peer, std::vector<std::uint8_t> frame) {
+  MultiplayerState& s = State();
+  const std::size_t wireBytes = frame.size();
+  DataFrame data;
+  const Player* sender = nullptr;
+  if (DecodeData(frame, data)) sender = FindPlayer(data.from);
+  // The sender must be a player of the program on this connection; the receiver every player
+  // (0) or one of ours.
+  if (sender == nullptr || sender->local || sender->peer != peer || (data.to != 0 && !IsLocalPlayer(data.to))) {
+    s.host->release(wireBytes);
+    return Refuse(PacketFault::None);
+  }
+  if (const PacketFault fault = CheckPacket(data.packet, data.size, s.settings.payloadCap); fault != PacketFault::None) {
+    s.host->release(wireBytes);
+    return Refuse(fault);
+  }
+  Message message{std::vector<std::uint8_t>(data.packet, data.packet + data.size), data.from,
+                  data.to != 0 ? data.to : s.localId, wireBytes};
+  s.queue.push_back(std::move(message));
+}
+
+void ClearMessages() {
+  MultiplayerState& s = State();
+  for (const Message& m : s.queue) {
+    if (s.host && m.wireBytes > 0) s.host->release(m.wireBytes);
+  }
+  s.queue.clear();
+  s.current = CurrentMessage{};
+}
+
+const std::vector<std::uint8_t>& CurrentPayload() { return State().current.payload; }
+
+bool SendRawPacket(int player, const std::vector<std::uint8_t>& packet, bool guaranteed) {
+  MultiplayerState& s = State();
+  if (s.state == 0 || !s.host || player < 0 || player > 255) return false;
+  const std::vector<std::uint8_t> frame = EncodeData(s.localId, player == 0 ? 0 : IdOfNumber(player), packet);
+  const pnet::Channel channel = guaranteed ? pnet::Channel::Reliable : pnet::Channel::Unreliable;
+  bool sent = false;
+  for (const Player& p : s.players) {
+    if (!p.local && p.peer != 0 && (player == 0 || p.id == IdOfNumber(player))) {
+      sent = s.host->send(p.peer, channel, frame.data(), frame.size()) || sent;
+      if (player != 0) break;
+    }
+  }
+  return sent;
+}
+
+}  // namespace zarvo::net
+
+// ---- Commands ----------------------------------------------------------------------------------------
+
+namespace zarvo {
+
+using namespace net;
+
+void SendNetMessageInteger(int player, int value) { SendScalar(player, kInteger, &value, 4); }
+
+void SendNetMessageFloat(int player, float value) { SendScalar(player, kFloat, &value, 4); }
+
+void SendNetMessageString(int player, const char* text) {
+  const char* t = text != nullptr ? text : "";
+  SendScalar(player, kString, t, std::strlen(t) + 1);
+}
+
+void SendNetMessageMemblock(int player, int memblock, int /*guaranteed*/) {
+  if (!SendAllowed(player)) return;
+  if (memblock < 1 || memblock > 255) return State().errors.report(5101);
+  State().errors.report(5103);  // no memblock exists until the memblock module is built in
+}
+
+void SendNetMessageImage(int player, int image, int guaranteed) {
+  if (!SendAllowed(player)) return;
+  if (image < 1 || image > kMaxImage) return State().errors.report(501);
+  image::ImageData data;
+  if (!image::GetImageData(image, data)) return State().errors.report(502);
+  if (data.lockFailed) return State().errors.report(507);
+  const std::vector<std::uint8_t> block = PictureBlock(data.width, data.height, data.depth, data.pixels.data(),
+                                                       data.pixels.size());
+  SendPacket(player, MakePacket(kImage, block.data(), block.size()), guaranteed == 1);
+}
+
+void SendNetMessageBitmap(int player, int bitmap, int guaranteed) {
+  if (!SendAllowed(player)) return;
+  if (bitmap < 0 || bitmap > kMaxItem) return State().errors.report(1001);
+  bitmap::BitmapPixels pixels;
+  if (!bitmap::GetBitmapData(bitmap, pixels)) return;  // 1002 reported there
+  const std::vector<std::uint8_t> block = PictureBlock(pixels.width, pixels.height, pixels.depth, pixels.bytes.data(),
+                                                       pixels.bytes.size());
+  SendPacket(player, MakePacket(kBitmap, block.data(), block.size()), guaranteed == 1);
+}
+
+void SendNetMessageSound(int player, int sound, int /*guaranteed*/) {
+  if (!SendAllowed(player)) return;
+  if (sound < 1 || sound > kMaxItem) return State().errors.report(3001);
+  State().errors.report(3004);  // no sound exists until the sound module is built in
+}
+
+void SendNetMessageMesh(int player, int mesh, int /*guaranteed*/) {
+  if (!SendAllowed(player)) return;
+  if (mesh < 1 || mesh > kMaxItem) return State().errors.report(7001);
+  State().errors.report(7003);  // no mesh exists until the mesh store is built in
+}
+
+void GetNetMessage() {
+  MultiplayerState& s = State();
+  if (s.state == 0 && s.queue.empty()) {
+    s.current = CurrentMessage{};
+    return Discard(8513);
+  }
+  Drain();
+  s.current = CurrentMessage{};
+  if (s.queue.empty()) return;
+  Message m = std::move(s.queue.front());
+  s.queue.pop_front();
+  if (s.host && m.wireBytes > 0) s.host->release(m.wireBytes);
+  s.current.type = layout::ReadU32(m.packet.data());
+  s.current.from = m.from;
+  s.current.to = m.to;
+  s.current.payload.assign(m.packet.begin() + kPacketHeader, m.packet.end());
+  s.current.found = true;
+}
+
+int NetMessageExists() { return State().state > 0 && State().current.found ? 1 : 0; }
+int NetMessageType() { return static_cast<int>(State().current.type); }
+
+int NetMessagePlayerFrom() {
+  const CurrentMessage& m = State().current;
+  return m.found ? std::max(0, NumberOfId(m.from)) : 0;
+}
+
+int NetMessagePlayerTo() {
+  const CurrentMessage& m = State().current;
+  return m.found ? std::max(0, NumberOfId(m.to)) : 0;
+}
+
+int NetMessageInteger() {
+  const std::vector<std::uint8_t>* p = PayloadOf(kInteger);
+  return p != nullptr ? static_cast<int>(layout::ReadU32(p->data())) : 0;
+}
+
+float NetMessageFloat() {
+  const std::vector<std::uint8_t>* p = PayloadOf(kFloat);
+  if (p == nullptr) return 0;
+  float value;
+  std::memcpy(&value, p->data(), 4);
+  return value;
+}
+
+char* NetMessageString(char* previous) {
+  CurrentMessage& m = State().current;
+  if (m.type != kString || m.payload.empty()) return MakeResultString(previous, "");
+  char* text = MakeResultString(previous, reinterpret_cast<const char*>(m.payload.data()));
+  m.payload.clear();  // the text is handed out once
+  return text;
+}
+
+void NetMessageMemblock(int memblock) {
+  if (memblock < 1 || memblock > 255) return State().errors.report(5101);
+  if (PayloadOf(kMemblock) != nullptr) State().errors.report(5104);  // no memblock can be made yet
+}
+
+void NetMessageImage(int image) {
+  if (image < 1 || image > kMaxImage) return State().errors.report(501);
+  const std::vector<std::uint8_t>* p = PayloadOf(kImage);
+  if (p == nullptr) return;
+  const std::uint8_t* block = p->data();
+  image::SetImageData(image, static_cast<int>(layout::ReadU32(block)), static_cast<int>(layout::ReadU32(block + 4)),
+                      static_cast<int>(layout::ReadU32(block + 8)), block + layout::kPictureHeader,
+                      p->size() - layout::kPictureHeader);
+}
+
+void NetMessageBitmap(int bitmap) {
+  if (bitmap < 0 || bitmap > kMaxItem) return State().errors.report(1001);
+  const std::vector<std::uint8_t>* p = PayloadOf(kBitmap);
+  if (p == nullptr) return;
+  const std::uint8_t* block = p->data();
+  if (!bitmap::MakeBitmapFromData(static_cast<int>(layout::ReadU32(block + 8)), bitmap,
+                                  static_cast<int>(layout::ReadU32(block)), static_cast<int>(layout::ReadU32(block + 4)),
+                                  block + layout::kPictureHeader, p->size() - layout::kPictureHeader)) {
+    State().errors.report(7000);
+  }
+}
+
+void NetMessageSound(int sound) {
+  if (sound < 1 || sound > kMaxItem) return State().errors.report(3001);
+  if (PayloadOf(kSound) != nullptr) State().errors.report(3000);  // no sound can be made yet
+}
+
+void NetMessageMesh(int mesh) {
+  if (mesh < 1 || mesh > kMaxItem) return State().errors.report(7001);
+  if (PayloadOf(kMesh) != nullptr) State().errors.report(7000);  // no mesh can be made yet
+}
+
+}  // namespace zarvo

@@ -1,0 +1,45 @@
+#include "net/packet.h"
+
+#include <cstring>
+
+#include "net/memblock_layout.h"
+
+namespace zarvo::net {
+
+PacketFault CheckPacket(const std::uint8_t* packet, std::size_t size, std::size_t payloadCap) {
+  if (size < kPacketHeader) return PacketFault::Short;
+  const std::uint32_t type = layout::ReadU32(packet);
+  const std::uint32_t declared = layout::ReadU32(packet + 4);
+  const std::size_t payloadSize = size - kPacketHeader;
+  const std::uint8_t* payload = packet + kPacketHeader;
+  if (declared != payloadSize) return PacketFault::SizeMismatch;
+  if (payloadSize > payloadCap) return PacketFault::TooLarge;
+  switch (type) {
+    case kInteger:
+    case kFloat:
+      return payloadSize == 4 ? PacketFault::None : PacketFault::ScalarSize;
+    case kString:
+      return payloadSize > 0 && payload[payloadSize - 1] == 0 ? PacketFault::None : PacketFault::Unterminated;
+    case kMemblock:
+      return payloadSize > 0 ? PacketFault::None : PacketFault::Layout;
+    case kImage:
+    case kBitmap:
+      return layout::PictureBlockOk(payload, payloadSize) ? PacketFault::None : PacketFault::Layout;
+    case kSound:
+      return layout::SoundBlockOk(payload, payloadSize) ? PacketFault::None : PacketFault::Layout;
+    case kMesh:
+      return layout::MeshBlockOk(payload, payloadSize) ? PacketFault::None : PacketFault::Layout;
+    default:
+      return PacketFault::UnknownType;
+  }
+}
+
+std::vector<std::uint8_t> MakePacket(std::uint32_t type, const void* payload, std::size_t size) {
+  std::vector<std::uint8_t> packet(kPacketHeader + size);
+  const std::uint32_t header[2] = {type, static_cast<std::uint32_t>(size)};
+  for (int i = 0; i < 8; ++i) packet[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(header[i / 4] >> (8 * (i % 4)));
+  if (size > 0) std::memcpy(packet.data() + kPacketHeader, payload, size);
+  return packet;
+}
+
+}  // namespace zarvo::net
