@@ -7,6 +7,7 @@
 #include "draw2d/draw2d_internal.h"
 #include "image/image_internal.h"
 #include "input/input_internal.h"
+#include "net/ftp_internal.h"
 #include "net/multiplayer_internal.h"
 #include "sprite/sprite_internal.h"
 #include "text/text.h"
@@ -98,6 +99,13 @@ void BindBuiltInModules(ModuleTable& table) {
       .destruct = net::Destructor,
       .setErrorHandler = net::SetErrorHandler,
       .passCoreData = net::PassCoreData,
+  };
+  table[Module::Ftp] = {
+      .name = "ftp",
+      .construct = [](void*, void*, void*, void*) { net::FtpConstructor(); },
+      .destruct = net::FtpDestructor,
+      .setErrorHandler = net::FtpSetErrorHandler,
+      .passCoreData = net::FtpPassCoreData,
   };
   table[Module::Vectors] = {
       .name = "vectors",
