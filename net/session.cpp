@@ -375,8 +375,12 @@ bool JoinSelected(const char* name) {
     instance = ns.sessions[static_cast<std::size_t>(ns.selected)].info.instance;
   }
   EnumerateSessions();
-  const auto entry = std::find_if(ns.sessions.begin(), ns.sessions.end(),
-                                  [&](const SessionEntry& e) { return instance && e.info.instance == *instance; });
+  // The entry chosen before, found again by its instance; with no list before, the index.
+  auto entry = std::find_if(ns.sessions.begin(), ns.sessions.end(),
+                            [&](const SessionEntry& e) { return instance && e.info.instance == *instance; });
+  if (!instance && ns.selected >= 0 && ns.selected < static_cast<int>(ns.sessions.size())) {
+    entry = ns.sessions.begin() + ns.selected;
+  }
   if (entry == ns.sessions.end() || !OpenHost(false)) {
     EndSession();
     Discard(8505);
@@ -471,6 +475,8 @@ int NumberOfId(std::uint32_t id) {
 std::uint32_t IdOfNumber(int number) {
   return number >= 1 && number <= 255 ? State().playerMap[static_cast<std::size_t>(number)] : 0;
 }
+
+void ServiceSession() { Drain(); }
 
 int ListenPort() {
   const MultiplayerState& s = State();

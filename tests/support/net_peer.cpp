@@ -11,6 +11,8 @@
 //   events                    -> events CREATED DESTROYED LOST HOSTING
 //   players                   -> players COUNT
 //   free | quit
+#include <poll.h>
+
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -170,8 +172,15 @@ int main() {
   SetCoreErrorHandler(&errorSlot);
   if (OpenDisplay(1, 64, 64, 32, nullptr, "peer") != 0) return 1;
   Reply("ready");
+  // Between commands the session is serviced, so a hosting peer takes joiners.
   std::string line;
-  while (std::getline(std::cin, line) && Run(line)) {
+  while (true) {
+    pollfd input{0, POLLIN, 0};
+    if (poll(&input, 1, 5) == 0) {
+      net::ServiceSession();
+      continue;
+    }
+    if (!std::getline(std::cin, line) || !Run(line)) break;
   }
   FreeNetGame();
   return 0;
