@@ -20,5 +20,5 @@ pc=$(dirname "$(find "$stage" -name zarvo.pc | head -n 1)")
 
 for program in "$out"/bin/*; do
   echo "running $(basename "$program")"
-  ZARVO_VIDEO=headless ZARVO_AUDIO=null timeout 120 "$program" >/dev/null
+  ZARVO_VIDEO=headless ZARVO_AUDIO=null ZARVO_NET_DISCOVERY=127.0.0.1:47800 timeout 120 "$program" >/dev/null
 done
