@@ -220,6 +220,7 @@ TEST_F(FtpTest, TlsIsUsedWhenOfferedAndAnUntrustedCertificateFailsSayingWhy) {
                            "subjectAltName=IP:127.0.0.1 -keyout " + key + " -out " + cert + " 2>/dev/null && cat " +
                            key + " " + cert + " > " + both;
   ASSERT_EQ(std::system(make.c_str()), 0);
+  setenv("ZARVO_FTP_TIMEOUT_MS", "15000", 1);  // handshakes are slow in the sanitizer build
   FtpServer server(remote.path(), {"--cert", both});
   ASSERT_GT(server.port(), 0);
   EXPECT_EQ(Connect(server), 0);  // the certificate is nobody's we trust
