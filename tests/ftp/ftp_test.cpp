@@ -214,13 +214,16 @@ TEST_F(FtpTest, AStalledOrKilledServerFailsTheDownloadAndRemovesThePartialFile) 
   }
 }
 
-TEST_F(FtpTest, TlsIsUsedWhenOfferedAndAnUntrustedCertificateFailsSayingWhy) {
+// The server requires TLS on commands and data, so everything below that works went over TLS.
+TEST_F(FtpTest, TlsCarriesListingsUploadsAndDownloadsAndAnUntrustedCertificateFailsSayingWhy) {
   const std::string key = local / "key.pem", cert = local / "cert.pem", both = local / "both.pem";
   const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 -addext "
                            "subjectAltName=IP:127.0.0.1 -keyout " + key + " -out " + cert + " 2>/dev/null && cat " +
                            key + " " + cert + " > " + both;
   ASSERT_EQ(std::system(make.c_str()), 0);
   setenv("ZARVO_FTP_TIMEOUT_MS", "15000", 1);  // handshakes are slow in the sanitizer build
+  remote.write("sub/x.txt", "x");
+  remote.write("sub/five.bin", Bytes(5000, 7));
   FtpServer server(remote.path(), {"--cert", both});
   ASSERT_GT(server.port(), 0);
   EXPECT_EQ(Connect(server), 0);  // the certificate is nobody's we trust
@@ -231,10 +234,33 @@ TEST_F(FtpTest, TlsIsUsedWhenOfferedAndAnUntrustedCertificateFailsSayingWhy) {
 
   setenv("ZARVO_FTP_CA", cert.c_str(), 1);
   setenv("ZARVO_FTP_TLS", "require", 1);
-  remote.write("sub/x", "");
   ASSERT_EQ(Connect(server), 1) << Text(GetFtpFailureText(nullptr));
   FtpSetDirectory("sub");
+  std::vector<std::string> names;
+  for (int more = FtpFindFirst(); more == 1; more = FtpFindNext()) names.push_back(Text(GetFtpFileName(nullptr)));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"five.bin", "x.txt"}));
+
+  const std::string content = Bytes(70000, 8);
+  local.write("up.dat", content);
+  FtpPutFile("up.dat");
+  EXPECT_EQ(TempFolder::read(remote / "sub/up.dat"), content);
+  FtpGetFile("up.dat", "down.dat");
+  EXPECT_EQ(TempFolder::read(local / "down.dat"), content);
+
+  FtpGetFile("five.bin", "five.bin", 1);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  while (GetFtpProgress() != -1 && std::chrono::steady_clock::now() < deadline) FtpProceed();
+  EXPECT_EQ(TempFolder::read(local / "five.bin"), Bytes(5000, 7));
+  FtpDeleteFile("up.dat");
+  EXPECT_FALSE(fs::exists(remote / "sub/up.dat"));
   EXPECT_EQ(GetFtpFailureState(), 0) << Text(GetFtpFailureText(nullptr));
+  FtpDisconnect();
+
+  // Told to stay plain, the client never offers TLS, and this server turns it away.
+  setenv("ZARVO_FTP_TLS", "off", 1);
+  EXPECT_EQ(Connect(server), 0);
+  EXPECT_EQ(GetFtpFailureState(), 1);
 }
 
 }  // namespace
