@@ -139,6 +139,7 @@ PacketFault LastPacketFault() { return State().lastFault; }
 std::uint64_t RefusedPackets() { return State().refusedPackets; }
 std::uint64_t DroppedUnguaranteed() { return State().host ? State().host->stats().droppedUnreliable : 0; }
 std::uint64_t PeersCutOff() { return State().host ? State().host->stats().peersCutOff : 0; }
+std::uint64_t DroppedOnPurpose() { return State().host ? State().host->stats().droppedOnPurpose : 0; }
 
 }  // namespace zarvo::net
 

@@ -28,9 +28,10 @@ const std::vector<std::uint8_t>& CurrentPayload();  // the current message's pay
 bool SendRawPacket(int player, const std::vector<std::uint8_t>& packet, bool guaranteed);
 std::uint64_t DroppedUnguaranteed();       // arrivals dropped past the queue bounds
 std::uint64_t PeersCutOff();               // peers disconnected for passing the bounds
-int ListenPort();
+std::uint64_t DroppedOnPurpose();          // arriving datagrams dropped by the loss setting
+int ListenPort();                          // the port this program's session host is bound to (0: none)
 // Takes arrivals, joins and departures from the network without taking a message or an event
 // (what every message and event query does first).
-void ServiceSession();                          // the port this program's session host is bound to (0: none)
+void ServiceSession();
 
 }  // namespace zarvo::net

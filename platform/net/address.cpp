@@ -49,6 +49,7 @@ std::string FormatAddress(const Address& a) {
 
 std::vector<Datagram> Discover(const Address& to, std::uint32_t bindHost, const std::vector<std::uint8_t>& query,
                                std::uint32_t waitMs, std::size_t maxAnswers, std::size_t maxAnswerBytes) {
+  constexpr int kSends = 3;
   std::vector<Datagram> answers;
   if (!EnsureEnet()) return answers;
   const ENetSocket socket = enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM);
@@ -67,12 +68,23 @@ std::vector<Datagram> Discover(const Address& to, std::uint32_t bindHost, const 
   }
   // One byte more than an answer may have, so a longer one shows as too long.
   std::vector<std::uint8_t> buffer(maxAnswerBytes + 1);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+  using std::chrono::milliseconds;
+  const auto start = std::chrono::steady_clock::now();
+  const auto deadline = start + milliseconds(waitMs);
+  int sent = 1;
   while (answers.size() < maxAnswers) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) break;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) break;
+    const auto nextSend = start + milliseconds(waitMs) * sent / kSends;
+    if (sent < kSends && now >= nextSend) {
+      enet_socket_send(socket, &target, &out, 1);
+      ++sent;
+      continue;
+    }
+    const auto until = sent < kSends ? std::min(nextSend, deadline) : deadline;
+    const auto left = std::chrono::duration_cast<milliseconds>(until - now).count() + 1;
     enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE;
-    if (enet_socket_wait(socket, &condition, static_cast<enet_uint32>(left.count())) != 0) break;
+    if (enet_socket_wait(socket, &condition, static_cast<enet_uint32>(left)) != 0) break;
     if ((condition & ENET_SOCKET_WAIT_RECEIVE) == 0) continue;
     ENetAddress from{};
     ENetBuffer in{buffer.data(), buffer.size()};

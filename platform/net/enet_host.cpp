@@ -226,26 +226,32 @@ class EnetHost final : public Host {
     queue_.push_back(std::move(event));
   }
 
-  // ENet's hook on every arriving datagram: drops some on purpose (the loss setting) and
-  // answers discovery queries. 1 means the datagram was consumed.
+  // ENet's hook on every arriving datagram: answers discovery queries and drops some session
+  // datagrams on purpose (the loss setting). 1 means the datagram was consumed.
   static int Intercept(ENetHost* host, ENetEvent*) {
     EnetHost* self = servicing_;
     if (self == nullptr) return 0;
-    if (self->options_.lossPercent > 0 &&
-        static_cast<int>(self->rng_() % 100) < self->options_.lossPercent) {
+    if (self->answerDiscovery(host)) return 1;
+    if (self->options_.lossPercent > 0 && static_cast<int>(self->rng_() % 100) < self->options_.lossPercent) {
       std::lock_guard lock(self->queueMutex_);
       ++self->stats_.droppedOnPurpose;
       return 1;
     }
+    return 0;
+  }
+
+  // True when the datagram just received carries the discovery magic (answered when it is a
+  // whole query and there is something to say).
+  bool answerDiscovery(ENetHost* host) {
     std::uint32_t magic = 0;
-    if (host->receivedDataLength < sizeof magic) return 0;
+    if (discoveryMagic_ == 0 || host->receivedDataLength < sizeof magic) return false;
     std::memcpy(&magic, host->receivedData, sizeof magic);
-    if (self->discoveryMagic_ == 0 || magic != self->discoveryMagic_) return 0;
-    if (host->receivedDataLength >= self->discoveryMinQuery_ && !self->discoveryAnswer_.empty()) {
-      ENetBuffer buffer{self->discoveryAnswer_.data(), self->discoveryAnswer_.size()};
+    if (magic != discoveryMagic_) return false;
+    if (host->receivedDataLength >= discoveryMinQuery_ && !discoveryAnswer_.empty()) {
+      ENetBuffer buffer{discoveryAnswer_.data(), discoveryAnswer_.size()};
       enet_socket_send(host->socket, &host->receivedAddress, &buffer, 1);
     }
-    return 1;
+    return true;
   }
 
  public:

@@ -47,7 +47,7 @@ struct HostOptions {
   Address bind;                     // port 0: any free port
   std::size_t maxPeers = 64;
   std::uint32_t timeoutMs = 5000;   // a silent peer, or a connection that never completes
-  int lossPercent = 0;              // arriving datagrams dropped on purpose (0..100), seeded
+  int lossPercent = 0;              // arriving session datagrams dropped on purpose (0..100), seeded
   std::uint32_t lossSeed = 1;
   std::size_t maxPacket = 32u << 20;         // largest message either way
   std::size_t queueMessages = 65536;         // arrivals held until the engine takes them
@@ -91,8 +91,10 @@ struct Datagram {
   std::vector<std::uint8_t> bytes;
 };
 
-// Sends `query` once to `to` (broadcast allowed) from a fresh socket bound to `bindHost` and
-// gathers answers of at most `maxAnswerBytes` for `waitMs` (or until `maxAnswers` arrived).
+// Sends `query` to `to` (broadcast allowed) from a fresh socket bound to `bindHost` and gathers
+// answers of at most `maxAnswerBytes` for `waitMs` (or until `maxAnswers` arrived). The query
+// goes out three times across the wait, so one lost datagram does not hide a session; the
+// caller drops repeated answers.
 std::vector<Datagram> Discover(const Address& to, std::uint32_t bindHost, const std::vector<std::uint8_t>& query,
                                std::uint32_t waitMs, std::size_t maxAnswers, std::size_t maxAnswerBytes);
 

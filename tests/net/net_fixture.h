@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -76,11 +77,12 @@ class NetTest : public DisplayTest {
 
   // Lets a peer program join the session hosted here (which takes joiners when it polls);
   // the joiner's player number.
-  static int LetJoin(PeerProcess& peer, const std::string& name = "bob") {
+  int LetJoin(PeerProcess& peer, const std::string& name = "bob") {
     EXPECT_TRUE(peer.ready());
     peer.command("join " + name, 0);
-    const int number = WaitForEvent(NetPlayerCreated);
-    EXPECT_EQ(peer.readLine(10000), "ok 1 0");
+    const int limit = std::max(5000, std::atoi(timeoutMs()));  // a lossy link joins slowly
+    const int number = WaitForEvent(NetPlayerCreated, limit);
+    EXPECT_EQ(peer.readLine(limit + 5000), "ok 1 0");
     return number;
   }
 

@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -66,7 +67,7 @@ class PeerProcess {
     }
   }
 
-  // The next answer line ("" after `waitMs` without one).
+  // The next answer line ("" after `waitMs` without one; 0 only takes what is there already).
   std::string readLine(int waitMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     while (true) {
@@ -76,9 +77,11 @@ class PeerProcess {
         return line;
       }
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0) return "";
       pollfd p{fromPeer_, POLLIN, 0};
-      if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+      if (poll(&p, 1, static_cast<int>(std::max<long long>(0, left.count()))) <= 0) {
+        if (left.count() <= 0) return "";
+        continue;
+      }
       char chunk[4096];
       const ssize_t n = read(fromPeer_, chunk, sizeof chunk);
       if (n <= 0) return "";

@@ -18,9 +18,10 @@ inline std::vector<std::uint8_t> PatternPixels(int seq, int width, int height) {
   return pixels;
 }
 
-// Picture sizes of a burst: from 1 x 1 up to 160 x 160 (100 KB) and round again.
+// Picture sizes of a burst: every 25th is 160 x 160 (100 KB, some 75 datagrams), the others
+// from 1 x 1 to 40 x 40 (up to 6.4 KB), as a game sends a few big pictures among many small.
 inline std::pair<int, int> SeqSize(int seq) {
-  const int edge = 1 + (seq * 37) % 160;
+  const int edge = seq % 25 == 24 ? 160 : 1 + (seq * 37) % 40;
   return {edge, edge};
 }
 

@@ -5,7 +5,8 @@
 //   join NAME                 JoinNetGame(1, NAME)                      -> ok STATE ERROR
 //   int N V | float N BITS | string N TEXT                              -> ok ERROR
 //   image N G SEQ W H | bitmap N G SEQ W H   a picture whose bytes follow SEQ (PatternByte)
-//   burst N G COUNT KIND      COUNT pictures (KIND image or bitmap), SEQ 0.., sizes by SeqSize
+//   burst N G COUNT KIND      COUNT pictures (KIND image, bitmap, or mixed: images at even SEQ,
+//                             bitmaps at odd), SEQ 0.., sizes by SeqSize
 //   raw N G HEX               a packet exactly as given
 //   recv MS                   -> msg TYPE FROM TO SIZE VALUE | none
 //   events                    -> events CREATED DESTROYED LOST HOSTING
@@ -134,7 +135,7 @@ bool Run(const std::string& line) {
     in >> player >> guaranteed >> count >> kind;
     for (int seq = 0; seq < count; ++seq) {
       const auto [width, height] = testing::SeqSize(seq);
-      SendPicture(player, guaranteed, seq, width, height, kind == "bitmap");
+      SendPicture(player, guaranteed, seq, width, height, kind == "bitmap" || (kind == "mixed" && seq % 2 == 1));
     }
     Reply(Ok());
   } else if (command == "raw") {
