@@ -86,6 +86,19 @@ class NetTest : public DisplayTest {
     return number;
   }
 
+  // Gives a peer program a command that needs this program's answer (a host answers joins and
+  // player requests when it polls) and serves the session until the peer answers.
+  static std::string WhileServing(PeerProcess& peer, const std::string& command, int ms = 10000) {
+    peer.command(command, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    std::string answer;
+    while (answer.empty() && std::chrono::steady_clock::now() < deadline) {
+      net::ServiceSession();
+      answer = peer.readLine(5);
+    }
+    return answer;
+  }
+
   // Hosts a session here and lets a peer program join it; the joiner's player number.
   int HostWithPeer(PeerProcess& peer, int kind = 1) {
     CreateNetGame("game", "host", 8, kind);

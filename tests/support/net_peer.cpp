@@ -9,8 +9,12 @@
 //                             bitmaps at odd), SEQ 0.., sizes by SeqSize
 //   raw N G HEX               a packet exactly as given
 //   recv MS                   -> msg TYPE FROM TO SIZE VALUE | none
+//   joinorcreate NAME         JoinOrCreateNetGame("game", NAME, 8, 1)  -> ok NUMBER PLAYERS
+//   create NAME               CreateNetPlayer(NAME)                     -> ok NUMBER DISCARDED
+//   freeplayer N              FreeNetPlayer(N)                          -> ok ERROR DISCARDED
 //   events                    -> events CREATED DESTROYED LOST HOSTING
 //   players                   -> players COUNT
+//   find NAME                 -> found NUMBER (0: no player of that name)
 //   free | quit
 #include <poll.h>
 
@@ -81,6 +85,16 @@ std::string Receive(int waitMs) {
   return out.str();
 }
 
+// The number of the player called `name`, from the player list; 0 when none is.
+int NumberOfPlayer(const std::string& name) {
+  ListNetPlayers();
+  const CoreData& core = *GetCoreData();
+  for (int i = 0; i < core.checklistCount; ++i) {
+    if (name == core.checklist[i].string) return core.checklist[i].values[0];
+  }
+  return 0;
+}
+
 std::vector<std::uint8_t> FromHex(const std::string& hex) {
   std::vector<std::uint8_t> bytes;
   for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
@@ -106,6 +120,25 @@ bool Run(const std::string& line) {
     in >> name;
     JoinNetGame(1, name.c_str());
     Reply("ok " + std::to_string(NetGameExists()) + " " + std::to_string(net::LastDiscardedCode()));
+  } else if (command == "joinorcreate") {
+    std::string name;
+    in >> name;
+    const int number = JoinOrCreateNetGame("game", name.c_str(), 8, 1);
+    ListNetPlayers();
+    Reply("ok " + std::to_string(number) + " " + std::to_string(GetCoreData()->checklistCount));
+  } else if (command == "create") {
+    std::string name;
+    in >> name;
+    const int number = CreateNetPlayer(name.c_str());
+    Reply("ok " + std::to_string(number) + " " + std::to_string(net::LastDiscardedCode()));
+  } else if (command == "freeplayer") {
+    in >> player;
+    FreeNetPlayer(player);
+    Reply("ok " + std::to_string(errorSlot) + " " + std::to_string(net::LastDiscardedCode()));
+  } else if (command == "find") {
+    std::string name;
+    in >> name;
+    Reply("found " + std::to_string(NumberOfPlayer(name)));
   } else if (command == "int") {
     int value = 0;
     in >> player >> value;
