@@ -3,6 +3,8 @@
 // header have been checked; its sender is the connection it came on.
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
+#include <span>
 
 #include "bitmap/bitmap_internal.h"
 #include "core/result_string.h"
@@ -29,12 +31,29 @@ bool IsLocalPlayer(std::uint32_t id) {
   return p != nullptr && p->local;
 }
 
-// Sends a ready packet to a player number (0: every other program); the silent codes of the
-// send commands on failure.
-void SendPacket(int player, const std::vector<std::uint8_t>& packet, bool guaranteed) {
+using Bytes = std::span<const std::uint8_t>;
+
+// A data frame around a packet of `type` whose payload is `parts` one after another, made in one
+// buffer; the sender and receiver are written when it is sent.
+std::vector<std::uint8_t> PacketFrame(std::uint32_t type, std::initializer_list<Bytes> parts) {
+  std::size_t size = 0;
+  for (Bytes part : parts) size += part.size();
+  std::vector<std::uint8_t> frame(kDataHeader + kPacketHeader + size);
+  WritePacketHeader(frame.data() + kDataHeader, type, size);
+  std::uint8_t* at = frame.data() + kDataHeader + kPacketHeader;
+  for (Bytes part : parts) {
+    if (!part.empty()) std::memcpy(at, part.data(), part.size());
+    at += part.size();
+  }
+  return frame;
+}
+
+// Sends a frame made by PacketFrame to a player number (0: every other program); the silent
+// codes of the send commands on failure.
+void SendFrame(int player, std::vector<std::uint8_t>& frame, bool guaranteed) {
   MultiplayerState& s = State();
-  if (packet.size() - kPacketHeader > s.settings.payloadCap) return Discard(8506);
-  const std::vector<std::uint8_t> frame = EncodeData(s.localId, player == 0 ? 0 : IdOfNumber(player), packet);
+  if (frame.size() - kDataHeader - kPacketHeader > s.settings.payloadCap) return Discard(8506);
+  WriteDataHeader(frame.data(), s.localId, player == 0 ? 0 : IdOfNumber(player));
   const pnet::Channel channel = guaranteed ? pnet::Channel::Reliable : pnet::Channel::Unreliable;
   if (player == 0) {
     std::vector<pnet::PeerId> sent;
@@ -48,7 +67,7 @@ void SendPacket(int player, const std::vector<std::uint8_t>& packet, bool guaran
   const Player* target = FindPlayer(IdOfNumber(player));
   if (target == nullptr) return Discard(8514);
   if (target->local) {  // a player of this program: straight into the queue
-    s.queue.push_back(Message{packet, s.localId, target->id, 0});
+    s.queue.push_back(Message{std::vector<std::uint8_t>(frame.begin() + kDataHeader, frame.end()), s.localId, target->id, 0});
     return;
   }
   if (target->peer == 0 || !s.host->send(target->peer, channel, frame.data(), frame.size())) Discard(8506);
@@ -74,16 +93,18 @@ bool SendAllowed(int player) {
 }
 
 void SendScalar(int player, std::uint32_t type, const void* value, std::size_t size) {
-  if (SendAllowed(player)) SendPacket(player, MakePacket(type, value, size), false);
+  if (!SendAllowed(player)) return;
+  std::vector<std::uint8_t> frame = PacketFrame(type, {Bytes(static_cast<const std::uint8_t*>(value), size)});
+  SendFrame(player, frame, false);
 }
 
-std::vector<std::uint8_t> PictureBlock(int width, int height, int depth, const std::uint8_t* pixels, std::size_t bytes) {
-  std::vector<std::uint8_t> block(layout::kPictureHeader + bytes);
+// Sends a picture in the image and bitmap block layout: width, height, depth, pixels.
+void SendPicture(int player, std::uint32_t type, int width, int height, int depth, Bytes pixels, bool guaranteed) {
   const std::uint32_t header[3] = {static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
                                    static_cast<std::uint32_t>(depth)};
-  std::memcpy(block.data(), header, sizeof header);
-  if (bytes > 0) std::memcpy(block.data() + layout::kPictureHeader, pixels, bytes);
-  return block;
+  std::vector<std::uint8_t> frame =
+      PacketFrame(type, {Bytes(reinterpret_cast<const std::uint8_t*>(header), sizeof header), pixels});
+  SendFrame(player, frame, guaranteed);
 }
 
 // The current message's payload when it is of `type`, else null.
@@ -170,9 +191,7 @@ void SendNetMessageImage(int player, int image, int guaranteed) {
   image::ImageData data;
   if (!image::GetImageData(image, data)) return State().errors.report(502);
   if (data.lockFailed) return State().errors.report(507);
-  const std::vector<std::uint8_t> block = PictureBlock(data.width, data.height, data.depth, data.pixels.data(),
-                                                       data.pixels.size());
-  SendPacket(player, MakePacket(kImage, block.data(), block.size()), guaranteed == 1);
+  SendPicture(player, kImage, data.width, data.height, data.depth, data.pixels, guaranteed == 1);
 }
 
 void SendNetMessageBitmap(int player, int bitmap, int guaranteed) {
@@ -180,9 +199,7 @@ void SendNetMessageBitmap(int player, int bitmap, int guaranteed) {
   if (bitmap < 0 || bitmap > kMaxItem) return State().errors.report(1001);
   bitmap::BitmapPixels pixels;
   if (!bitmap::GetBitmapData(bitmap, pixels)) return;  // 1002 reported there
-  const std::vector<std::uint8_t> block = PictureBlock(pixels.width, pixels.height, pixels.depth, pixels.bytes.data(),
-                                                       pixels.bytes.size());
-  SendPacket(player, MakePacket(kBitmap, block.data(), block.size()), guaranteed == 1);
+  SendPicture(player, kBitmap, pixels.width, pixels.height, pixels.depth, pixels.bytes, guaranteed == 1);
 }
 
 void SendNetMessageSound(int player, int sound, int /*guaranteed*/) {
@@ -204,6 +221,7 @@ void GetNetMessage() {
     return Discard(8513);
   }
   Drain();
+  if (s.queue.empty()) Receive();  // the socket is looked at only when nothing is waiting
   s.current = CurrentMessage{};
   if (s.queue.empty()) return;
   Message m = std::move(s.queue.front());

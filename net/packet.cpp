@@ -34,10 +34,14 @@ PacketFault CheckPacket(const std::uint8_t* packet, std::size_t size, std::size_
   }
 }
 
+void WritePacketHeader(std::uint8_t* at, std::uint32_t type, std::size_t size) {
+  const std::uint32_t header[2] = {type, static_cast<std::uint32_t>(size)};
+  for (int i = 0; i < 8; ++i) at[i] = static_cast<std::uint8_t>(header[i / 4] >> (8 * (i % 4)));
+}
+
 std::vector<std::uint8_t> MakePacket(std::uint32_t type, const void* payload, std::size_t size) {
   std::vector<std::uint8_t> packet(kPacketHeader + size);
-  const std::uint32_t header[2] = {type, static_cast<std::uint32_t>(size)};
-  for (int i = 0; i < 8; ++i) packet[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(header[i / 4] >> (8 * (i % 4)));
+  WritePacketHeader(packet.data(), type, size);
   if (size > 0) std::memcpy(packet.data() + kPacketHeader, payload, size);
   return packet;
 }

@@ -39,5 +39,7 @@ PacketFault CheckPacket(const std::uint8_t* packet, std::size_t size, std::size_
 
 // A packet of `type` around `size` payload bytes.
 std::vector<std::uint8_t> MakePacket(std::uint32_t type, const void* payload, std::size_t size);
+// The 8-byte header of a packet of `type` with `size` payload bytes, written at `at`.
+void WritePacketHeader(std::uint8_t* at, std::uint32_t type, std::size_t size);
 
 }  // namespace zarvo::net

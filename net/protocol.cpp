@@ -88,21 +88,25 @@ bool ReadPlayer(Reader& r, PlayerInfo& p) {
 
 }  // namespace
 
+void WriteDataHeader(std::uint8_t* at, std::uint32_t from, std::uint32_t to) {
+  at[0] = static_cast<std::uint8_t>(FrameKind::Data);
+  std::memcpy(at + 1, &from, 4);
+  std::memcpy(at + 5, &to, 4);
+}
+
 std::vector<std::uint8_t> EncodeData(std::uint32_t from, std::uint32_t to, const std::vector<std::uint8_t>& packet) {
-  Writer w(FrameKind::Data);
-  w.bytes.reserve(9 + packet.size());
-  w.u32(from);
-  w.u32(to);
-  w.raw(packet.data(), packet.size());
-  return std::move(w.bytes);
+  std::vector<std::uint8_t> frame(kDataHeader + packet.size());
+  WriteDataHeader(frame.data(), from, to);
+  if (!packet.empty()) std::memcpy(frame.data() + kDataHeader, packet.data(), packet.size());
+  return frame;
 }
 
 bool DecodeData(const std::vector<std::uint8_t>& frame, DataFrame& out) {
-  if (frame.size() < 9 || frame[0] != static_cast<std::uint8_t>(FrameKind::Data)) return false;
+  if (frame.size() < kDataHeader || frame[0] != static_cast<std::uint8_t>(FrameKind::Data)) return false;
   std::memcpy(&out.from, frame.data() + 1, 4);
   std::memcpy(&out.to, frame.data() + 5, 4);
-  out.packet = frame.data() + 9;
-  out.size = frame.size() - 9;
+  out.packet = frame.data() + kDataHeader;
+  out.size = frame.size() - kDataHeader;
   return true;
 }
 

@@ -65,7 +65,10 @@ struct Control {
   std::string name;                 // Join, CreatePlayer
 };
 
+constexpr std::size_t kDataHeader = 9;  // kind, from, to: what a data frame puts before its packet
 std::vector<std::uint8_t> EncodeData(std::uint32_t from, std::uint32_t to, const std::vector<std::uint8_t>& packet);
+// The data frame's header, written at the start of a frame whose packet follows it.
+void WriteDataHeader(std::uint8_t* at, std::uint32_t from, std::uint32_t to);
 std::vector<std::uint8_t> Encode(const Control& control);
 // False for anything malformed: short, trailing bytes, an unknown kind, counts past the limits.
 bool DecodeData(const std::vector<std::uint8_t>& frame, DataFrame& out);

@@ -432,8 +432,14 @@ void Drain() {
   while (s.host && s.host->poll(event)) Handle(event);
 }
 
-bool WaitStep(Clock::time_point deadline) {
+void Receive() {
+  MultiplayerState& s = State();
+  if (s.host) s.host->service();
   Drain();
+}
+
+bool WaitStep(Clock::time_point deadline) {
+  Receive();
   if (Clock::now() >= deadline) return false;
   Pump();
   std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -476,7 +482,7 @@ std::uint32_t IdOfNumber(int number) {
   return number >= 1 && number <= 255 ? State().playerMap[static_cast<std::size_t>(number)] : 0;
 }
 
-void ServiceSession() { Drain(); }
+void ServiceSession() { Receive(); }
 
 int ListenPort() {
   const MultiplayerState& s = State();
@@ -550,13 +556,13 @@ int NetGameExists() { return State().state > 0 ? 1 : 0; }
 
 int NetGameLost() {
   MultiplayerState& s = State();
-  Drain();
+  Receive();
   return std::exchange(s.lost, false) ? 1 : 0;
 }
 
 int NetGameNowHosting() {
   MultiplayerState& s = State();
-  Drain();
+  Receive();
   return std::exchange(s.nowHosting, false) ? 1 : 0;
 }
 
@@ -566,7 +572,7 @@ void ListNetPlayers() {
   core.checklistCount = 0;
   core.checklistReady = 0;
   if (s.state == 0) return;
-  Drain();
+  Receive();
   // Numbers of players who are gone are given back.
   for (std::uint32_t& id : s.playerMap) {
     if (id != 0 && FindPlayer(id) == nullptr) id = 0;
@@ -640,7 +646,7 @@ namespace {
 
 // The next pending event of a kind as a player number; a departed player's number is freed.
 int TakeEvent(std::deque<std::uint32_t>& events, bool freeNumber) {
-  Drain();
+  Receive();
   if (events.empty()) return 0;
   const std::uint32_t id = events.front();
   events.pop_front();

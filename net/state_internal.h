@@ -118,7 +118,8 @@ void EnumerateSessions();
 
 // ---- Shared helpers (session.cpp) ------------------------------------------------------------------
 void Discard(int code);              // a silent failure: DiscardRuntimeError, and kept for tests
-void Drain();                        // takes every arrival and connection change from the host
+void Drain();                        // takes the arrivals and connection changes the host holds
+void Receive();                      // the same after taking what reached the socket by now
 void EndSession();                   // leaves the session, frees the host, clears players and events
 Player* FindPlayer(std::uint32_t id);
 int NumberOfId(std::uint32_t id);    // the player number an id has (given one when new), -1 when full

@@ -1,12 +1,13 @@
 // The transport host over ENet. ENet is not thread-safe, so every call on the host is made under
-// one lock: by the service thread, which services the host every few milliseconds (so peers
-// are answered even while the program is busy loading), and by the engine's sends. Arrivals go
-// into a bounded queue that the engine polls.
+// one lock: by the program's thread when it looks for arrivals (so a program that polls takes
+// them at once), by the service thread whenever the program has not looked for a few
+// milliseconds (so peers are answered even while the program is busy loading), and by the
+// engine's sends. Arrivals go into a bounded queue that the engine polls.
 #include <arpa/inet.h>
 #include <enet/enet.h>
 
 #include <atomic>
-#include <condition_variable>
+#include <chrono>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -21,6 +22,8 @@ namespace zarvo::platform::net {
 bool EnsureEnet();  // address.cpp
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kChannels = 3;
 constexpr std::uint32_t kServiceWaitMs = 5;
@@ -96,6 +99,13 @@ class EnetHost final : public Host {
     return FromEnet(it->second->address);
   }
 
+  void service() override {
+    std::unique_lock lock(hostMutex_, std::try_to_lock);
+    if (!lock.owns_lock()) return;
+    serviceLocked();
+    programServiced_ = Clock::now().time_since_epoch().count();
+  }
+
   bool poll(Event& out) override {
     std::lock_guard lock(queueMutex_);
     if (queue_.empty()) return false;
@@ -152,14 +162,29 @@ class EnetHost final : public Host {
     return it == peers_.end() ? nullptr : it->second;
   }
 
+  // Takes every datagram that has arrived, sends what is due (acknowledgements, resends) and
+  // queues the events; the caller holds the host's lock.
+  void serviceLocked() {
+    servicing_ = this;
+    ENetEvent event;
+    while (enet_host_service(host_, &event, 0) > 0) handle(event);
+    servicing_ = nullptr;
+  }
+
+  // While the program looks for arrivals itself this thread keeps out of its way (two threads
+  // woken by every datagram would fight over the lock); once the program has not looked for a
+  // while (a long load, a slow frame) it serves the host on every datagram.
   void run() {
+    const auto idle = std::chrono::milliseconds(kServiceWaitMs);
     while (!stop_) {
+      const Clock::time_point looked{Clock::duration(programServiced_.load())};
+      if (const Clock::time_point now = Clock::now(); now - looked < idle) {
+        std::this_thread::sleep_until(looked + idle);
+        continue;
+      }
       {
         std::lock_guard lock(hostMutex_);
-        servicing_ = this;
-        ENetEvent event;
-        while (enet_host_service(host_, &event, 0) > 0) handle(event);
-        servicing_ = nullptr;
+        serviceLocked();
       }
       enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE;
       enet_socket_wait(host_->socket, &condition, kServiceWaitMs);
@@ -263,6 +288,7 @@ class EnetHost final : public Host {
   std::minstd_rand rng_;
   std::thread thread_;
   std::atomic<bool> stop_{false};
+  std::atomic<Clock::rep> programServiced_{0};  // when the program's thread last served the host
 
   mutable std::mutex hostMutex_;  // every ENet call, the peer table and the discovery answer
   std::unordered_map<PeerId, ENetPeer*> peers_;

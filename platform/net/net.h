@@ -75,6 +75,8 @@ class Host {
   virtual bool send(PeerId peer, Channel channel, const void* data, std::size_t size) = 0;
   virtual void disconnect(PeerId peer) = 0;  // at once; the peer gets notice, no event here
   virtual std::optional<Address> peerAddress(PeerId peer) const = 0;
+  // Takes what has arrived by now on the calling thread (nothing when another thread is at it).
+  virtual void service() = 0;
   // The next arrival or connection change, in the order they happened.
   virtual bool poll(Event& out) = 0;
   // Gives back queue room once a message of `bytes` taken by poll has been used up.

@@ -29,7 +29,7 @@ int CountStartingWith(const std::string& folder, const std::string& prefix) {
 }
 
 TEST_F(FtpTest, WrongPasswordFailsOnceWithoutTheSecretAndTheRightOneConnects) {
-  FtpServer server(remote.path());
+  TestFtpServer server(remote.path());
   ASSERT_GT(server.port(), 0);
   EXPECT_EQ(Connect(server, "wrong-Pa55"), 0);
   EXPECT_EQ(FtpConnected(), 0);
@@ -51,7 +51,7 @@ TEST_F(FtpTest, ListingShowsTheFilesWrittenWithTypesAndSizes) {
   remote.write("a.txt", Bytes(10, 1));
   remote.write("b.bin", Bytes(5000, 2));
   remote.write("sub/inner.txt", "x");
-  FtpServer server(remote.path());
+  TestFtpServer server(remote.path());
   ASSERT_EQ(Connect(server), 1);
   std::map<std::string, std::pair<int, int>> seen;
   for (int more = FtpFindFirst(); more == 1; more = FtpFindNext()) {
@@ -71,7 +71,7 @@ TEST_F(FtpTest, ListingShowsTheFilesWrittenWithTypesAndSizes) {
 }
 
 TEST_F(FtpTest, PutGetAndDeleteMoveRealFiles) {
-  FtpServer server(remote.path());
+  TestFtpServer server(remote.path());
   ASSERT_EQ(Connect(server), 1);
   const std::string content = Bytes(70000, 3);
   local.write("up.dat", content);
@@ -94,7 +94,7 @@ TEST_F(FtpTest, PutGetAndDeleteMoveRealFiles) {
 TEST_F(FtpTest, SteppedDownloadMovesWholeStepsAndEndsAtMinusOne) {
   const std::string content = Bytes(5000, 4);
   remote.write("five.bin", content);
-  FtpServer server(remote.path());
+  TestFtpServer server(remote.path());
   ASSERT_EQ(Connect(server), 1);
   FtpGetFile("five.bin", "five.bin", 1);
   EXPECT_EQ(GetFtpProgress(), 0);
@@ -114,7 +114,7 @@ TEST_F(FtpTest, SteppedDownloadMovesWholeStepsAndEndsAtMinusOne) {
 
 TEST_F(FtpTest, TerminateAbandonsTheDownloadAndLeavesNoPartialFile) {
   remote.write("big.bin", Bytes(1 << 20, 5));
-  FtpServer server(remote.path());
+  TestFtpServer server(remote.path());
   ASSERT_EQ(Connect(server), 1);
   FtpGetFile("big.bin", "big.bin", 1);
   for (int i = 0; i < 20; ++i) {
@@ -130,7 +130,7 @@ TEST_F(FtpTest, TerminateAbandonsTheDownloadAndLeavesNoPartialFile) {
 }
 
 TEST_F(FtpTest, FailedDownloadKeepsTheOldFileAndFailuresAreFlaggedOnce) {
-  FtpServer server(remote.path());
+  TestFtpServer server(remote.path());
   ASSERT_EQ(Connect(server), 1);
   local.write("keep.txt", "old");
   FtpGetFile("missing.txt", "keep.txt");
@@ -148,7 +148,7 @@ TEST_F(FtpTest, FailedDownloadKeepsTheOldFileAndFailuresAreFlaggedOnce) {
 
 TEST_F(FtpTest, NamesWithLineBreaksAreRefusedBeforeAnythingIsSent) {
   remote.write("victim.txt", "v");
-  FtpServer server(remote.path());
+  TestFtpServer server(remote.path());
   ASSERT_EQ(Connect(server), 1);
   FtpDeleteFile("x\r\nDELE victim.txt");
   EXPECT_EQ(GetFtpFailureState(), 1);
@@ -161,7 +161,7 @@ TEST_F(FtpTest, HostileListingNamesAreNotHandedOutAndNothingLandsOutsideTheFolde
   remote.write("plain.txt", "good");
   TempFolder outside;
   outside.write("canary.txt", "canary");
-  FtpServer server(remote.path(), {"--hostile"});
+  TestFtpServer server(remote.path(), {"--hostile"});
   ASSERT_EQ(Connect(server), 1);
   std::vector<std::string> names;
   for (int more = FtpFindFirst(); more == 1; more = FtpFindNext()) names.push_back(Text(GetFtpFileName(nullptr)));
@@ -195,7 +195,7 @@ TEST_F(FtpTest, AServerThatNeverGreetsFailsWithinTheLimit) {
 TEST_F(FtpTest, AStalledOrKilledServerFailsTheDownloadAndRemovesThePartialFile) {
   remote.write("big.bin", Bytes(8 << 20, 6));
   for (const int sig : {SIGSTOP, SIGKILL}) {
-    FtpServer server(remote.path());
+    TestFtpServer server(remote.path());
     ASSERT_EQ(Connect(server), 1);
     FtpGetFile("big.bin", "big.bin", 1);
     while (GetFtpProgress() < 1) FtpProceed();
@@ -224,7 +224,7 @@ TEST_F(FtpTest, TlsCarriesListingsUploadsAndDownloadsAndAnUntrustedCertificateFa
   setenv("ZARVO_FTP_TIMEOUT_MS", "15000", 1);  // handshakes are slow in the sanitizer build
   remote.write("sub/x.txt", "x");
   remote.write("sub/five.bin", Bytes(5000, 7));
-  FtpServer server(remote.path(), {"--cert", both});
+  TestFtpServer server(remote.path(), {"--cert", both});
   ASSERT_GT(server.port(), 0);
   EXPECT_EQ(Connect(server), 0);  // the certificate is nobody's we trust
   const std::string text = Text(GetFtpFailureText(nullptr));

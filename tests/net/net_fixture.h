@@ -2,10 +2,6 @@
 // loopback port of their own, with short discovery and silent-peer times.
 #pragma once
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -14,23 +10,11 @@
 
 #include "net/multiplayer_internal.h"
 #include "tests/net/peer_process.h"
+#include "tests/support/loopback.h"
 #include "tests/support/display_fixture.h"
 #include "zarvo.h"
 
 namespace zarvo::testing {
-
-// A UDP port nobody holds right now on 127.0.0.1.
-inline int FreeUdpPort() {
-  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof a;
-  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length);
-  close(fd);
-  return ntohs(a.sin_port);
-}
 
 class NetTest : public DisplayTest {
  protected:
