@@ -17,6 +17,7 @@ namespace zarvo::platform::inet {
 namespace {
 
 constexpr std::size_t kHeldWhileStepping = 64 * 1024;  // bytes a stepped download holds at most
+constexpr long kDownloadBuffer = 512 * 1024;            // bytes a download at once reads in one go
 
 bool EnsureCurl() {
   static std::once_flag once;
@@ -278,6 +279,8 @@ bool FtpClient::remove(const RemotePath& folder, const std::string& name) {
 
 bool FtpClient::get(const RemotePath& folder, const std::string& name, std::FILE* to) {
   impl_->prepare(impl_->url(folder, name));
+  // Large reads: a whole download wants as few calls into the system as it can make.
+  curl_easy_setopt(impl_->easy, CURLOPT_BUFFERSIZE, kDownloadBuffer);
   impl_->sink = Impl::Sink::File;
   impl_->file = to;
   const CURLcode code = impl_->run();
