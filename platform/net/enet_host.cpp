@@ -27,6 +27,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kChannels = 3;
 constexpr std::uint32_t kServiceWaitMs = 5;
+constexpr enet_uint32 kMaxResendWaitMs = 500;
 
 ENetAddress ToEnet(const Address& a) {
   ENetAddress out{};
@@ -169,6 +170,21 @@ class EnetHost final : public Host {
     ENetEvent event;
     while (enet_host_service(host_, &event, 0) > 0) handle(event);
     servicing_ = nullptr;
+    for (auto& [id, peer] : peers_) CapResendWait(peer);
+  }
+
+  // ENet doubles a reliable message's resend wait each time it goes unanswered, without limit:
+  // on a lossy link one unlucky message then holds up everything behind it for many seconds.
+  // The wait is kept at most kMaxResendWaitMs (never under ENet's own estimate of the round
+  // trip); a peer that answers nothing at all still times out as before.
+  static void CapResendWait(ENetPeer* peer) {
+    if (peer->state != ENET_PEER_STATE_CONNECTED) return;
+    const enet_uint32 cap = std::max(kMaxResendWaitMs, peer->roundTripTime + 4 * peer->roundTripTimeVariance);
+    for (ENetListIterator it = enet_list_begin(&peer->sentReliableCommands); it != enet_list_end(&peer->sentReliableCommands);
+         it = enet_list_next(it)) {
+      auto* command = reinterpret_cast<ENetOutgoingCommand*>(it);
+      command->roundTripTimeout = std::min(command->roundTripTimeout, cap);
+    }
   }
 
   // While the program looks for arrivals itself this thread keeps out of its way (two threads

@@ -71,7 +71,7 @@ TEST_F(LossTest, GuaranteedPicturesAllArriveInOrderAndWhole) {
     ASSERT_EQ(WholePicture(), next);
     ++next;
   }
-  EXPECT_EQ(next, kPictures);
+  EXPECT_EQ(next, kPictures) << "the peer " << (NetPlayerDestroyed() != 0 ? "was cut off" : "stayed");
   EXPECT_EQ(peer.readLine(10000), "ok 0");
   EXPECT_EQ(errorSlot, 0);
   EXPECT_GT(net::DroppedOnPurpose(), 0u);  // the link really was lossy
