@@ -72,7 +72,8 @@ static int PlayersHere() {
   return GetCoreData()->checklistCount;
 }
 
-static void Chat() {
+// Chats until the typing ends; false when there was no session to chat in.
+static bool Chat() {
   const char* me = joiner ? "bob" : "alice";
   if (joiner) {
     JoinNetGame(1, me);
@@ -84,7 +85,7 @@ static void Chat() {
   }
   if (NetGameExists() == 0) {
     std::printf("[%s] no session\n", me);
-    return;
+    return false;
   }
   std::printf("[%s] in the session\n", me);
   int left = 0;
@@ -94,8 +95,8 @@ static void Chat() {
     if (!done) {
       // The host waits for somebody to talk to before its first line goes out.
       WaitShowing(10000, me, left, [] { return PlayersHere() > 1; });
-      SendNetMessageString(0, typed);
       std::printf("[%s] me: %s\n", me, typed);
+      SendNetMessageString(0, typed);
     }
     FreeResultString(typed);
     if (done) break;
@@ -109,6 +110,7 @@ static void Chat() {
     if (left == 0) std::printf("[alice] nobody left in time; closing\n");
   }
   FreeNetGame();
+  return true;
 }
 
 int main(int argc, char** argv) {
@@ -122,6 +124,5 @@ int main(int argc, char** argv) {
   InitCoreData();
   SetCoreErrorHandler(&errorSlot);
   if (OpenDisplay(1, 320, 240, 32, nullptr, joiner ? "Chat (bob)" : "Chat (alice)") != 0) return 1;
-  Chat();
-  return 0;
+  return Chat() ? 0 : 1;
 }
