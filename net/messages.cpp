@@ -131,9 +131,9 @@ void ReceiveData(pnet::PeerId peer, std::vector<std::uint8_t> frame) {
     s.host->release(wireBytes);
     return Refuse(fault);
   }
-  Message message{std::vector<std::uint8_t>(data.packet, data.packet + data.size), data.from,
-                  data.to != 0 ? data.to : s.localId, wireBytes};
-  s.queue.push_back(std::move(message));
+  const std::uint32_t from = data.from, to = data.to != 0 ? data.to : s.localId;
+  frame.erase(frame.begin(), frame.begin() + static_cast<std::ptrdiff_t>(kDataHeader));  // the packet, kept in place
+  s.queue.push_back(Message{std::move(frame), from, to, wireBytes});
 }
 
 void ClearMessages() {
@@ -230,7 +230,8 @@ void GetNetMessage() {
   s.current.type = layout::ReadU32(m.packet.data());
   s.current.from = m.from;
   s.current.to = m.to;
-  s.current.payload.assign(m.packet.begin() + kPacketHeader, m.packet.end());
+  s.current.payload = std::move(m.packet);
+  s.current.payload.erase(s.current.payload.begin(), s.current.payload.begin() + static_cast<std::ptrdiff_t>(kPacketHeader));
   s.current.found = true;
 }
 
