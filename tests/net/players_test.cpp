@@ -112,6 +112,39 @@ TEST_F(PlayersTest, PlayersMadeAndFreedInOneProgramAreSeenAndReachedInTheOthers)
   EXPECT_EQ(bob.command("players"), "players 3");
 }
 
+TEST_F(PlayersTest, TwoJoinsAndTwoLeavesBetweenLooksAreEachReportedOnce) {
+  OpenEngine();
+  CreateNetGame("game", "host", 8, 1);
+  PeerProcess bob, carol;
+  ASSERT_TRUE(bob.ready());
+  ASSERT_TRUE(carol.ready());
+  // Both join while this program serves the session without asking for events.
+  bob.command("join bob", 0);
+  carol.command("join carol", 0);
+  std::string bobAnswer, carolAnswer;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while ((bobAnswer.empty() || carolAnswer.empty()) && std::chrono::steady_clock::now() < deadline) {
+    net::ServiceSession();
+    if (bobAnswer.empty()) bobAnswer = bob.readLine(5);
+    if (carolAnswer.empty()) carolAnswer = carol.readLine(5);
+  }
+  ASSERT_EQ(bobAnswer, "ok 1 0");
+  ASSERT_EQ(carolAnswer, "ok 1 0");
+  const int first = NetPlayerCreated(), second = NetPlayerCreated();
+  EXPECT_GT(first, 0);
+  EXPECT_GT(second, 0);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(NetPlayerCreated(), 0);
+
+  // Both leave before this program looks again.
+  EXPECT_EQ(bob.command("free"), "ok 0");
+  EXPECT_EQ(carol.command("free"), "ok 0");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const int gone = WaitForEvent(NetPlayerDestroyed), alsoGone = WaitForEvent(NetPlayerDestroyed);
+  EXPECT_TRUE((gone == first && alsoGone == second) || (gone == second && alsoGone == first));
+  EXPECT_EQ(NetPlayerDestroyed(), 0);
+}
+
 TEST_F(PlayersTest, JoinOrCreateHostsWhenNoSessionTakesItAndJoinsWhenOneDoes) {
   OpenEngine();
   // Nobody hosts: this program does, as the server player, number 1.
