@@ -18,7 +18,10 @@ pc=$(dirname "$(find "$stage" -name zarvo.pc | head -n 1)")
   $(PKG_CONFIG_PATH="$pc" pkg-config --cflags --libs zarvo)
 "$out/pkg-config-maths" >/dev/null
 
+# Sessions are looked for on a free loopback port of this run's own, so two runs on one machine
+# never join each other's sessions.
+discovery=127.0.0.1:$(python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 for program in "$out"/bin/*; do
   echo "running $(basename "$program")"
-  ZARVO_VIDEO=headless ZARVO_AUDIO=null ZARVO_NET_DISCOVERY=127.0.0.1:47800 timeout 120 "$program" >/dev/null
+  ZARVO_VIDEO=headless ZARVO_AUDIO=null ZARVO_NET_DISCOVERY=$discovery timeout 120 "$program" >/dev/null
 done
