@@ -17,6 +17,8 @@ ENGINE_PACKAGES=(
   libpng-dev libjpeg62-turbo-dev   # image files
   libfreetype-dev libfontconfig-dev fonts-dejavu-core   # fonts
   libopenal-dev libsndfile1-dev    # sound: mixing, 3D sound and capture; WAV files in every codec
+  libenet-dev                      # multiplayer sessions (platform/net)
+  libcurl4-openssl-dev             # FTP client (platform/inet)
 )
 TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev                # test and benchmark frameworks
@@ -26,6 +28,7 @@ TEST_PACKAGES=(
   g++-multilib                                              # the 32-bit record layout check
   xvfb xdotool x11-apps                                     # the real-window tests (x11-apps: xwd screenshots)
   xclip                                                     # the clipboard tests on a real X server
+  python3-pyftpdlib python3-openssl curl                    # the FTP tests' server (with TLS) and the FTP benchmark's peer
 )
 
 apt_updated=0

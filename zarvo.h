@@ -18,6 +18,8 @@
 #include "input/input.h"
 #include "light/light.h"
 #include "sound/sound.h"
+#include "net/ftp.h"
+#include "net/multiplayer.h"
 #include "sprite/sprite.h"
 #include "system/system.h"
 #include "text/strings.h"

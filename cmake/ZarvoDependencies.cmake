@@ -26,3 +26,15 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(OpenAL REQUIRED IMPORTED_TARGET openal)
 pkg_check_modules(SndFile REQUIRED IMPORTED_TARGET sndfile)
 list(APPEND ZARVO_PRIVATE_LIBS PkgConfig::OpenAL PkgConfig::SndFile)
+
+# libenet-dev: reliable and unreliable UDP channels between peers (platform/net).
+pkg_check_modules(ENET REQUIRED IMPORTED_TARGET libenet)
+list(APPEND ZARVO_PRIVATE_LIBS PkgConfig::ENET)
+
+# libcurl4-openssl-dev: the FTP client, with TLS and the multi interface (platform/inet).
+find_package(CURL REQUIRED)
+list(APPEND ZARVO_PRIVATE_LIBS CURL::libcurl)
+
+# The network service thread (platform/net).
+find_package(Threads REQUIRED)
+list(APPEND ZARVO_PRIVATE_LIBS Threads::Threads)

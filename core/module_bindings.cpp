@@ -13,6 +13,8 @@
 #include "input/input_internal.h"
 #include "light/light_internal.h"
 #include "sound/sound_internal.h"
+#include "net/ftp_internal.h"
+#include "net/multiplayer_internal.h"
 #include "sprite/sprite_internal.h"
 #include "system/system_internal.h"
 #include "text/text.h"
@@ -126,6 +128,20 @@ void BindBuiltInModules(ModuleTable& table) {
       .destruct = memblock::Destructor,
       .setErrorHandler = memblock::SetErrorHandler,
       .passCoreData = memblock::PassCoreData,
+  };
+  table[Module::Multiplayer] = {
+      .name = "multiplayer",
+      .construct = [](void*, void*, void*, void*) { net::Constructor(); },
+      .destruct = net::Destructor,
+      .setErrorHandler = net::SetErrorHandler,
+      .passCoreData = net::PassCoreData,
+  };
+  table[Module::Ftp] = {
+      .name = "ftp",
+      .construct = [](void*, void*, void*, void*) { net::FtpConstructor(); },
+      .destruct = net::FtpDestructor,
+      .setErrorHandler = net::FtpSetErrorHandler,
+      .passCoreData = net::FtpPassCoreData,
   };
   table[Module::Vectors] = {
       .name = "vectors",

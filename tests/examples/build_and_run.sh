@@ -21,7 +21,10 @@ pc=$(dirname "$(find "$stage" -name zarvo.pc | head -n 1)")
 # Settings the examples keep go to a folder of the run's own, never the user's.
 config="$out/config"
 mkdir -p "$config"
+# Sessions are looked for on a free loopback port of this run's own, so two runs on one machine
+# never join each other's sessions.
+discovery=127.0.0.1:$(python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 for program in "$out"/bin/*; do
   echo "running $(basename "$program")"
-  XDG_CONFIG_HOME="$config" ZARVO_VIDEO=headless ZARVO_AUDIO=headless timeout 120 "$program" >/dev/null
+  XDG_CONFIG_HOME="$config" ZARVO_VIDEO=headless ZARVO_AUDIO=headless ZARVO_NET_DISCOVERY=$discovery timeout 120 "$program" >/dev/null
 done
