@@ -11,6 +11,7 @@
 #include "draw2d/draw2d.h"
 #include "image/image.h"
 #include "input/input.h"
+#include "music/music.h"
 #include "sound/sound.h"
 #include "sprite/sprite.h"
 #include "text/strings.h"

@@ -7,6 +7,7 @@
 #include "draw2d/draw2d_internal.h"
 #include "image/image_internal.h"
 #include "input/input_internal.h"
+#include "music/music_internal.h"
 #include "sound/sound_internal.h"
 #include "sprite/sprite_internal.h"
 #include "text/text.h"
@@ -99,6 +100,14 @@ void BindBuiltInModules(ModuleTable& table) {
       .setErrorHandler = sound::SetErrorHandler,
       .passCoreData = sound::PassCoreData,
       .update = sound::Update,
+  };
+  table[Module::Music] = {
+      .name = "music",
+      .construct = [](void*, void*, void*, void*) { music::Constructor(); },
+      .destruct = music::Destructor,
+      .setErrorHandler = music::SetErrorHandler,
+      .passCoreData = music::PassCoreData,
+      .update = music::Update,
   };
   table[Module::Vectors] = {
       .name = "vectors",
