@@ -7,6 +7,7 @@
 #include <fluidsynth.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -20,6 +21,9 @@ namespace {
 constexpr double kSynthRate = audio::kOutputRate;
 constexpr std::size_t kRenderSlice = 256;                   // frames between checks for the end
 constexpr std::size_t kLongestTail = audio::kOutputRate * 2;  // release after the last event
+// Twice FluidSynth's default gain, which leaves General MIDI music some 12 dB below other music
+// files; dense pieces still stay below full scale.
+constexpr double kGain = 0.4;
 
 // ---- Standard MIDI File structure -----------------------------------------------------------------
 
@@ -119,7 +123,7 @@ std::span<const std::uint8_t> CheckedMidi(std::span<const std::uint8_t> file, st
     }
     if (Tag(file.data() + pos, "MTrk")) {
       if (!TrackEventsFit(file.subspan(pos + 8, length))) {
-        reason = "a MIDI track has an event that runs past its end";
+        reason = "a MIDI track has an event that is malformed or runs past its end";
         return {};
       }
       ++tracks;
@@ -135,6 +139,16 @@ std::span<const std::uint8_t> CheckedMidi(std::span<const std::uint8_t> file, st
 }
 
 // ---- FluidSynth -------------------------------------------------------------------------------------
+
+// A RIFF file of a soundfont FluidSynth reads: SoundFont 2 or 3 ("sfbk"), or DLS ("DLS ").
+bool LooksLikeSoundfont(const std::string& path) {
+  std::uint8_t head[12] = {};
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return false;
+  const std::size_t n = std::fread(head, 1, sizeof head, f);
+  std::fclose(f);
+  return n == sizeof head && Tag(head, "RIFF") && (Tag(head + 8, "sfbk") || Tag(head + 8, "DLS "));
+}
 
 // FluidSynth's own log lines stay quiet: a file that cannot be played says why through us.
 void SilenceFluidSynth() {
@@ -166,9 +180,10 @@ class MidiDecoder final : public audio::StreamSource {
     fluid_settings_setnum(settings_, "synth.sample-rate", kSynthRate);
     fluid_settings_setstr(settings_, "player.timing-source", "sample");
     fluid_settings_setint(settings_, "synth.threadsafe-api", 0);  // one thread at a time calls it
+    fluid_settings_setnum(settings_, "synth.gain", kGain);
     synth_ = new_fluid_synth(settings_);
     if (synth_ == nullptr) return Fail(reason, "FluidSynth could not make a synthesiser");
-    if (fluid_synth_sfload(synth_, soundfont.c_str(), 1) == FLUID_FAILED) {
+    if (!LooksLikeSoundfont(soundfont) || fluid_synth_sfload(synth_, soundfont.c_str(), 1) == FLUID_FAILED) {
       return Fail(reason, "the soundfont \"" + soundfont + "\" cannot be loaded");
     }
     if (!startPlayer()) return Fail(reason, "FluidSynth refused the MIDI file");
@@ -183,7 +198,8 @@ class MidiDecoder final : public audio::StreamSource {
       const std::size_t n = std::min(kRenderSlice, frames - done);
       float* at = out + done * 2;
       fluid_synth_write_float(synth_, static_cast<int>(n), at, 0, 2, at, 1, 2);
-      if (fluid_player_get_status(player_) == FLUID_PLAYER_DONE) tail_ += n;
+      rendered_ += n;
+      if (songOver()) tail_ += n;
       done += n;
     }
     return done;
@@ -193,7 +209,7 @@ class MidiDecoder final : public audio::StreamSource {
     delete_fluid_player(player_);
     player_ = nullptr;
     fluid_synth_system_reset(synth_);
-    tail_ = 0;
+    tail_ = rendered_ = 0;
     return startPlayer();
   }
 
@@ -209,17 +225,24 @@ class MidiDecoder final : public audio::StreamSource {
            fluid_player_play(player_) == FLUID_OK;
   }
 
-  // The last event has played and every note has died away (or the tail has gone on too long).
+  // The song's last tick has passed (the player says it is done only seconds later).
+  bool songOver() const {
+    if (fluid_player_get_status(player_) == FLUID_PLAYER_DONE) return true;
+    const int total = fluid_player_get_total_ticks(player_);  // known once the player has read the file
+    return rendered_ > 0 && total > 0 && fluid_player_get_current_tick(player_) >= total;
+  }
+
+  // The song is over and every note has died away (or the tail has gone on too long).
   bool finished() const {
-    if (fluid_player_get_status(player_) != FLUID_PLAYER_DONE) return false;
-    return fluid_synth_get_active_voice_count(synth_) == 0 || tail_ >= kLongestTail;
+    return songOver() && (fluid_synth_get_active_voice_count(synth_) == 0 || tail_ >= kLongestTail);
   }
 
   std::vector<std::uint8_t> midi_;
   fluid_settings_t* settings_ = nullptr;
   fluid_synth_t* synth_ = nullptr;
   fluid_player_t* player_ = nullptr;
-  std::size_t tail_ = 0;  // frames rendered since the player finished
+  std::size_t rendered_ = 0;  // frames rendered since the song started
+  std::size_t tail_ = 0;      // frames rendered since it was over
 };
 
 }  // namespace
