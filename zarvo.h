@@ -1,6 +1,7 @@
 // Zarvo: every command of the engine. Include this one header.
 #pragma once
 
+#include "animation/animation.h"
 #include "bitmap/bitmap.h"
 #include "core/core.h"
 #include "core/errors.h"

@@ -1,5 +1,6 @@
 // The entry points of every module built into the engine, bound into the core's table.
 // A module that is not built leaves its entry empty and the core skips it.
+#include "animation/animation_internal.h"
 #include "bitmap/bitmap_internal.h"
 #include "core/modules.h"
 #include "display/display.h"
@@ -109,6 +110,16 @@ void BindBuiltInModules(ModuleTable& table) {
       .passCoreData = music::PassCoreData,
       .update = music::Update,
   };
+  table[Module::Video] = {
+      .name = "animation",
+      .construct = [](void*, void*, void*, void*) { animation::Constructor(); },
+      .destruct = animation::Destructor,
+      .setErrorHandler = animation::SetErrorHandler,
+      .passCoreData = animation::PassCoreData,
+      .update = animation::Update,
+      .refresh = animation::RefreshD3D,
+  };
+  table.video.drawOverFrame = animation::DrawOverFrame;
   table[Module::Vectors] = {
       .name = "vectors",
       .construct = [](void*, void*, void*, void*) { vectors::Constructor(); },

@@ -150,7 +150,7 @@ void SetMusicVolume(int id, int volume) {
     // The CD's own level, as a share of full scale; the machine's mixer is never touched.
     music::Cd().setLevel(static_cast<float>(std::clamp(volume, 0, 100)) / 100.0f);
   } else {
-    r->stream->setAttenuation(music::MusicAttenuation(volume));
+    r->stream->setAttenuation(music::audio::StreamVolumeAttenuation(volume));
   }
 }
 

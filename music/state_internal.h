@@ -58,14 +58,6 @@ void Report(int code);
 // The record of `id`, or null after reporting 3501 or 3504.
 MusicRecord* Existing(std::int32_t id);
 
-// ---- Laws -----------------------------------------------------------------------------------------
-// A file piece's attenuation for a volume: (v - 100) x 25 hundredths of a decibel with v
-// clamped to 100, silent at 0 and below.
-inline int MusicAttenuation(std::int32_t volume) {
-  if (volume <= 0) return -10000;
-  return (std::min<std::int32_t>(volume, 100) - 100) * 25;
-}
-
 // ---- CD -------------------------------------------------------------------------------------------
 // The CD device, opened when first needed.
 media::CdDevice& Cd();

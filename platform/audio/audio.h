@@ -16,6 +16,7 @@
 // Listener and positional settings are deferred: they wait in the layer until CommitDeferred.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -33,6 +34,13 @@ inline constexpr int kCaptureRate = 22050;  // recordings: 16-bit mono at this r
 // The gain of an attenuation in hundredths of a decibel: 10^(a/2000); -10,000 and below are silent.
 inline float AttenuationGain(int hundredthsOfDecibel) {
   return hundredthsOfDecibel <= -10000 ? 0.0f : std::pow(10.0f, static_cast<float>(hundredthsOfDecibel) / 2000.0f);
+}
+
+// The volume law of music and video, v percent: (v - 100) x 25 hundredths of a decibel, v
+// heard as 100 above it, silent at 0 and below (100 is 0 dB, 50 is -12.5 dB, 1 is -24.75 dB).
+inline int StreamVolumeAttenuation(int percent) {
+  if (percent <= 0) return -10000;
+  return (std::min(percent, 100) - 100) * 25;
 }
 
 // ---- Device -----------------------------------------------------------------------------------

@@ -128,24 +128,29 @@ class OnDemandVideo final : public Video {
 
   const VideoInfo& info() const override { return decoder_->info(); }
   void setOutputSize(int width, int height) override { output_ = {width, height}; }
+  bool pictureDue(double seconds) override {
+    return (again_ && haveShown_) || (lookAhead() && followingTime_ <= seconds);
+  }
   bool takeDue(double seconds, const PixelRows& rows) override {
-    bool due = false;
+    bool due = again_ && haveShown_;
     while (lookAhead() && followingTime_ <= seconds) {
       std::swap(shown_, following_);
       lastTime_ = followingTime_;
       haveFollowing_ = false;
+      haveShown_ = due = true;
       av_frame_unref(following_.get());
-      due = true;
     }
+    again_ = false;
     if (due && rows.width == output_.width && rows.height == output_.height) decoder_->convert(shown_.get(), rows);
     return due;
   }
+  void showAgain() override { again_ = true; }
   bool finished(double seconds) override {
     return !lookAhead() && seconds >= lastTime_ + decoder_->frameDuration();
   }
   void rewind() override {
     decoder_->rewind();
-    haveFollowing_ = ended_ = false;
+    haveFollowing_ = haveShown_ = ended_ = again_ = false;
     lastTime_ = 0;
     av_frame_unref(following_.get());
   }
@@ -167,7 +172,8 @@ class OnDemandVideo final : public Video {
   std::unique_ptr<PictureDecoder> decoder_;
   FramePtr shown_, following_;
   double followingTime_ = 0, lastTime_ = 0;
-  bool haveFollowing_ = false, ended_ = false;
+  bool haveFollowing_ = false, haveShown_ = false, ended_ = false;
+  bool again_ = false;  // showAgain was asked
   Size output_;
 };
 
@@ -195,25 +201,37 @@ class AheadVideo final : public Video {
     height_ = height;
     ready_.clear();
   }
+  bool pictureDue(double seconds) override {
+    std::lock_guard lock(mutex_);
+    return (again_ && !shown_.pixels.empty()) || (!ready_.empty() && ready_.front().time <= seconds);
+  }
   bool takeDue(double seconds, const PixelRows& rows) override {
-    Picture due;
+    bool due = false;
     {
       std::lock_guard lock(mutex_);
       asked_ = seconds;
+      due = again_ && !shown_.pixels.empty();
+      again_ = false;
       while (!ready_.empty() && ready_.front().time <= seconds) {
-        due = std::move(ready_.front());
+        shown_ = std::move(ready_.front());
         ready_.pop_front();
+        due = true;
       }
     }
     wake_.notify_all();
-    if (due.pixels.empty()) return false;
-    if (due.width == rows.width && due.height == rows.height) {
+    if (!due) return false;
+    if (shown_.width == rows.width && shown_.height == rows.height) {
       const auto rowBytes = static_cast<std::size_t>(rows.width) * 4;
       for (int y = 0; y < rows.height; ++y) {
-        std::memcpy(rows.pixels + static_cast<std::ptrdiff_t>(y) * rows.pitch, due.pixels.data() + y * rowBytes, rowBytes);
+        std::memcpy(rows.pixels + static_cast<std::ptrdiff_t>(y) * rows.pitch,
+                    shown_.pixels.data() + static_cast<std::size_t>(y) * rowBytes, rowBytes);
       }
     }
     return true;
+  }
+  void showAgain() override {
+    std::lock_guard lock(mutex_);
+    again_ = true;
   }
   bool finished(double seconds) override {
     std::lock_guard lock(mutex_);
@@ -223,7 +241,8 @@ class AheadVideo final : public Video {
     {
       std::lock_guard lock(mutex_);
       ready_.clear();
-      ended_ = false;
+      shown_ = {};
+      ended_ = again_ = false;
       asked_ = 0;
       lastTime_ = 0;
       ++generation_;
@@ -278,6 +297,8 @@ class AheadVideo final : public Video {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<Picture> ready_;
+  Picture shown_;       // the last picture taken (read by the taking thread only)
+  bool again_ = false;  // showAgain was asked
   int width_, height_;
   double asked_ = 0, lastTime_ = 0;
   bool ended_ = false, stopping_ = false;

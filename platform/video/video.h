@@ -38,10 +38,15 @@ class Video {
   virtual const VideoInfo& info() const = 0;
   // The size pictures are scaled to from now on (the video's own size at first).
   virtual void setOutputSize(int width, int height) = 0;
+  // A picture later than the last one taken is due at `seconds`.
+  virtual bool pictureDue(double seconds) = 0;
   // When a picture later than the last one taken is due at `seconds`, writes the latest one due
   // into `rows` (at the output size) and returns true; pictures passed over are dropped
   // unconverted. False when the last picture taken is still the one to show.
   virtual bool takeDue(double seconds, const PixelRows& rows) = 0;
+  // The next takeDue writes the last picture taken again when no later one is due (for rows
+  // that lost it, such as a texture made again after a device reset).
+  virtual void showAgain() = 0;
   // Every picture has been due and the last one's time has passed.
   virtual bool finished(double seconds) = 0;
   // Back to the first picture (taken again by the next takeDue).
