@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "tests/media/clip_generator.h"
 #include "tests/music/music_fixture.h"
 
 namespace zarvo {
@@ -60,6 +61,20 @@ INSTANTIATE_TEST_SUITE_P(Music, Formats, ::testing::ValuesIn(kFormats),
                            std::replace(name.begin(), name.end(), '.', '_');
                            return name;
                          });
+
+TEST_F(Formats, AVideosSoundPlaysThroughTheVideoLayer) {
+  std::string error;
+  const std::string clip = folder / "clip_rgb.mkv";
+  ASSERT_TRUE(testing::WriteClip(clip, testing::RgbClip(), error)) << error;
+  LoadMusic(clip.c_str(), 1);
+  ASSERT_EQ(MusicExist(1), 1);
+  PlayMusic(1);
+  const Stereo heard = Listen(500);
+  EXPECT_NEAR(testing::ToneFrequency(heard.left, kRate), 1000.0, 5.0);
+  EXPECT_NEAR(Rms(heard.left), 0.5 / std::sqrt(2.0), 0.005);
+  Listen(520);
+  EXPECT_EQ(MusicPlaying(1), 0) << "its one second played";
+}
 
 // ---- MIDI -------------------------------------------------------------------------------------------
 

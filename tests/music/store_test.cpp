@@ -124,7 +124,7 @@ TEST_F(Store, BadFilesFailCleanly) {
        File("meta.mid", RawMidi(8, std::string("\x00\xFF\x01\x7F", 4) + endOfTrack))},
       {"a MIDI header declaring more tracks", File("tracks.mid", RawMidi(4, endOfTrack, 3))},
       {"a MIDI running status with nothing to run", File("running.mid", RawMidi(7, std::string("\x00\x3C\x64", 3) + endOfTrack))},
-      {"a playlist naming a playable file", File("list.m3u8", "#EXTM3U\n#EXTINF:1,\n" + Tone("named.wav") + "\n")},
+      {"a playlist naming a playable file", File("list.m3u8", "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\n" + Tone("named.wav") + "\n#EXT-X-ENDLIST\n")},
       {"a concatenation naming a playable file", File("list.ffconcat", "ffconcat version 1.0\nfile '" + Tone("other.wav") + "'\n")},
   };
   for (const Case& c : cases) {
