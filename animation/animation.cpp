@@ -84,14 +84,13 @@ void Empty(Slot& s) { s = Slot{}; }
 void Constructor() {
   ModuleState& s = State();
   for (Slot& slot : s.slots) Empty(slot);
-  s.audioHeld = false;
+  s.audio.release();
 }
 
 void Destructor() {
   ModuleState& s = State();
   for (Slot& slot : s.slots) Empty(slot);  // streams go before the device
-  if (s.audioHeld) audio::Shutdown();
-  s.audioHeld = false;
+  s.audio.release();
   s.core = nullptr;
 }
 
@@ -100,7 +99,7 @@ void PassCoreData(CoreData* core) { State().core = core; }
 
 void Update() {
   ModuleState& st = State();
-  if (st.audioHeld) audio::CatchUp();
+  if (st.audio.held()) audio::CatchUp();
   const std::uint32_t now = Now();
   for (Slot& s : st.slots) {
     if (!s.loaded) continue;

@@ -13,23 +13,21 @@ namespace zarvo::animation {
 namespace {
 
 // What a video may be opened with here: the device's largest texture, decoded ahead by a
-// worker in a real window; on demand on the headless one, so a manual clock gives the same
-// pictures every run.
+// worker in a real window; on demand otherwise (the headless window), so a manual clock gives
+// the same pictures every run.
 video::OpenOptions Options() {
   video::OpenOptions o;
   if (gfx::Device* device = display::CurrentDevice()) {
     o.largestWidth = device->caps().maxTextureWidth;
     o.largestHeight = device->caps().maxTextureHeight;
   }
-  o.decodeAhead = platform::window::BackendName() != "headless";
+  o.decodeAhead = platform::window::BackendName() == "sdl";
   return o;
 }
 
 // The file's sound as a stream, or null (said on stderr when the file has sound that cannot play).
 std::unique_ptr<audio::Stream> OpenSound(const char* name, const std::string& path) {
-  ModuleState& st = State();
-  if (!st.audioHeld) st.audioHeld = audio::Start();
-  if (!st.audioHeld) return nullptr;
+  if (!State().audio.take()) return nullptr;
   std::string reason;
   auto source = video::OpenSound(path, reason);
   std::unique_ptr<audio::Stream> stream = source ? audio::MakeStream(std::move(source)) : nullptr;

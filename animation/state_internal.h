@@ -57,7 +57,7 @@ struct ModuleState {
   CoreData* core = nullptr;
   ErrorSlot errors;
   std::array<Slot, kSlots> slots;
-  bool audioHeld = false;  // this module has started the audio device
+  audio::DeviceHold audio;  // taken by the first clip with sound
 };
 ModuleState& State();
 

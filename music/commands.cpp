@@ -15,11 +15,9 @@ namespace {
 
 // The stream of a music file; null (with the reason on stderr) when it cannot be played.
 std::unique_ptr<audio::Stream> OpenStream(const char* name, const std::string& path) {
-  ModuleState& s = State();
-  if (!s.audioHeld) s.audioHeld = audio::Start();
   std::string reason = "there is no audio device";
   std::unique_ptr<audio::Stream> stream;
-  if (s.audioHeld) {
+  if (State().audio.take()) {
     if (auto source = platform::media::OpenMusicFile(path, reason)) {
       stream = audio::MakeStream(std::move(source));
       if (!stream) reason = "the audio device has no voice left";

@@ -76,7 +76,7 @@ void Constructor() {
   ModuleState& s = State();
   s.pieces.clear();
   s.cd.reset();
-  s.audioHeld = false;
+  s.audio.release();
 }
 
 void Destructor() {
@@ -85,8 +85,7 @@ void Destructor() {
   SendCd("close cdaudio");
   s.pieces.clear();  // streams go before the device
   s.cd.reset();
-  if (s.audioHeld) audio::Shutdown();
-  s.audioHeld = false;
+  s.audio.release();
   s.core = nullptr;
 }
 
@@ -95,7 +94,7 @@ void PassCoreData(CoreData* core) { State().core = core; }
 
 void Update() {
   ModuleState& s = State();
-  if (s.audioHeld) audio::CatchUp();
+  if (s.audio.held()) audio::CatchUp();
   for (auto& entry : s.pieces) {
     MusicRecord& r = entry.record;
     if (r.paused) continue;

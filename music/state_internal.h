@@ -46,7 +46,7 @@ struct ModuleState {
   ErrorSlot errors;
   IdList<MusicRecord> pieces;
   std::unique_ptr<media::CdDevice> cd;  // opened by the first string sent
-  bool audioHeld = false;               // this module has started the audio device
+  audio::DeviceHold audio;              // taken by the first music file
 };
 ModuleState& State();
 

@@ -50,6 +50,19 @@ inline int StreamVolumeAttenuation(int percent) {
 bool Start();
 // One user lets go; the last releases every clip, voice and stream's device objects, then the device.
 void Shutdown();
+// A user's hold on the device: started when first needed, let go once.
+class DeviceHold {
+ public:
+  bool take() { return held_ || (held_ = Start()); }  // true while the device is held
+  void release() {
+    if (held_) Shutdown();
+    held_ = false;
+  }
+  bool held() const { return held_; }
+
+ private:
+  bool held_ = false;
+};
 bool Ready();                    // a backend is open
 std::string_view BackendName();  // "openal", "headless" or "" when none is open
 // Brings the device up to the engine clock: the headless device renders the samples due since

@@ -66,7 +66,7 @@ class TrackFolder final : public CdDevice {
   explicit TrackFolder(std::vector<std::string> tracks) : tracks_(std::move(tracks)) {}
   ~TrackFolder() override {
     stream_.reset();
-    if (audioStarted_) audio::Shutdown();
+    audio_.release();
   }
   TrackFolder(const TrackFolder&) = delete;
   TrackFolder& operator=(const TrackFolder&) = delete;
@@ -126,7 +126,7 @@ class TrackFolder final : public CdDevice {
     stream_.reset();
     mode_ = Mode::Stopped;
     if (next_ >= end_) return;
-    if (!audioStarted_) audioStarted_ = audio::Start();
+    if (!audio_.take()) return;
     std::string reason;
     const std::string& file = tracks_[static_cast<std::size_t>(next_ - 1)];
     ++next_;
@@ -152,7 +152,7 @@ class TrackFolder final : public CdDevice {
   Mode mode_ = Mode::Stopped;
   int next_ = 0, end_ = 0;  // the next track to start, and the one after the range
   float level_ = 1.0f;
-  bool audioStarted_ = false;
+  audio::DeviceHold audio_;
 };
 
 }  // namespace
