@@ -19,6 +19,7 @@ pc=$(dirname "$(find "$stage" -name zarvo.pc | head -n 1)")
 "$out/pkg-config-maths" >/dev/null
 
 for program in "$out"/bin/*; do
+  [ -f "$program" ] && [ -x "$program" ] || continue  # media files kept beside the programs
   echo "running $(basename "$program")"
   ZARVO_VIDEO=headless ZARVO_AUDIO=headless timeout 120 "$program" >/dev/null
 done
