@@ -1,8 +1,6 @@
 #include "tests/media/clip_generator.h"
 
 extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/imgutils.h>
 #include <libswscale/swscale.h>
@@ -12,6 +10,8 @@ extern "C" {
 #include <memory>
 #include <numbers>
 #include <vector>
+
+#include "platform/video/libav_internal.h"
 
 namespace zarvo::testing {
 namespace {
@@ -28,18 +28,9 @@ struct Output {
     avformat_free_context(format);
   }
 };
-struct CodecFreer {
-  void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct FrameFreer {
-  void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct PacketFreer {
-  void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-using CodecPtr = std::unique_ptr<AVCodecContext, CodecFreer>;
-using FramePtr = std::unique_ptr<AVFrame, FrameFreer>;
-using PacketPtr = std::unique_ptr<AVPacket, PacketFreer>;
+using platform::video::CodecPtr;
+using platform::video::FramePtr;
+using platform::video::PacketPtr;
 
 bool Fail(std::string& error, const std::string& what, int code = 0) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -104,11 +95,23 @@ CodecPtr SoundEncoder(const ClipSpec& spec, const AVFormatContext* format, std::
   return c;
 }
 
+// A textured picture's pixel: a grain over a gradient that drifts with the frame.
+std::uint32_t TexturedPixel(int k, int x, int y) {
+  const std::uint32_t grain = (static_cast<std::uint32_t>(x * 73856093) ^ static_cast<std::uint32_t>(y * 19349663) ^
+                               static_cast<std::uint32_t>(k * 83492791)) % 48;
+  const std::uint32_t r = static_cast<std::uint32_t>(x + 3 * k) % 200 + grain;
+  const std::uint32_t g = static_cast<std::uint32_t>(y + 2 * k) % 200 + grain;
+  const std::uint32_t b = static_cast<std::uint32_t>(x + y + k) % 200 + grain;
+  return r << 16 | g << 8 | b;
+}
+
 // Frame k's picture in the encoder's format (through libswscale from 32-bit pixels for yuv).
 bool FillPicture(AVFrame* frame, const ClipSpec& spec, int k) {
   std::vector<std::uint32_t> argb(static_cast<std::size_t>(spec.width) * static_cast<std::size_t>(spec.height));
   for (int y = 0; y < spec.height; ++y) {
-    for (int x = 0; x < spec.width; ++x) argb[static_cast<std::size_t>(y * spec.width + x)] = 0xFF000000u | ClipPixel(k, x, y);
+    for (int x = 0; x < spec.width; ++x) {
+      argb[static_cast<std::size_t>(y * spec.width + x)] = 0xFF000000u | (spec.textured ? TexturedPixel(k, x, y) : ClipPixel(k, x, y));
+    }
   }
   const std::uint8_t* source[4] = {reinterpret_cast<const std::uint8_t*>(argb.data()), nullptr, nullptr, nullptr};
   const int pitches[4] = {spec.width * 4, 0, 0, 0};

@@ -21,6 +21,9 @@ struct ClipSpec {
   int soundRate = 22050;
   double toneHertz = 1000;
   double toneAmplitude = 0.5;  // of full scale
+  // Pictures with moving detail (a grain over a drifting gradient) in place of flat colours,
+  // so a codec has work to do (for benchmarks; their pixels are not the table's).
+  bool textured = false;
 };
 
 ClipSpec RgbClip();  // clip_rgb.mkv
