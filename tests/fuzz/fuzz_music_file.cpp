@@ -16,6 +16,10 @@
 #include "platform/os/clock.h"
 #include "tests/fuzz/input_file.h"
 
+// libsndfile 1.2 leaves libvorbis's stream information allocated when an Ogg Vorbis file is
+// malformed; the leak check is told about it (the engine's own allocations stay checked).
+extern "C" __attribute__((used)) const char* __lsan_default_suppressions() { return "leak:vorbis_info_init\n"; }
+
 namespace {
 
 std::int32_t g_errorSlot = 0;
