@@ -1,6 +1,7 @@
 // Where an animation's pictures go: into a target image's texture (scaled to the picture's
 // size, converted to the texture's format), or into the slot's own texture, drawn over the
 // finished frame at the slot's placement.
+#include <algorithm>
 #include <vector>
 
 #include "animation/state_internal.h"
@@ -69,6 +70,35 @@ void DrawOnBackBuffer(gfx::Device& device, const ScreenTexture& screen, const Pl
   if (target != nullptr) target->release();
 }
 
+// The fast path of a picture shown at its own size wholly on the back buffer (and inside the
+// viewport when the back buffer is the target): its rows copied over. False, with nothing
+// drawn, when the placement is scaled or reaches outside.
+bool CopyOnBackBuffer(gfx::Device& device, const ScreenTexture& screen, const Placement& p, int width, int height) {
+  if (p.right - p.left != width || p.bottom - p.top != height) return false;
+  gfx::Surface* back = nullptr;
+  gfx::Surface* target = nullptr;
+  gfx::Surface* level = nullptr;
+  device.getBackBuffer(0, &back);
+  device.getRenderTarget(0, &target);
+  bool copied = false;
+  if (back != nullptr) {
+    const gfx::Viewport v = device.viewport();
+    const int vx = static_cast<int>(v.x), vy = static_cast<int>(v.y);
+    const gfx::Rect area = target == back ? gfx::Rect{vx, vy, vx + static_cast<int>(v.width), vy + static_cast<int>(v.height)}
+                                          : back->bounds();
+    const bool inside = p.left >= std::max(area.left, 0) && p.top >= std::max(area.top, 0) &&
+                        p.right <= std::min(area.right, back->width()) && p.bottom <= std::min(area.bottom, back->height());
+    if (inside && screen.texture->getSurfaceLevel(0, &level) == gfx::Result::Ok) {
+      const gfx::Rect source{0, 0, width, height}, dest{p.left, p.top, p.right, p.bottom};
+      copied = device.stretchRect(level, &source, back, &dest, gfx::StretchFilter::Point) == gfx::Result::Ok;
+      level->release();
+    }
+  }
+  if (back != nullptr) back->release();
+  if (target != nullptr) target->release();
+  return copied;
+}
+
 }  // namespace
 
 void UpdateImage(Slot& s) {
@@ -90,6 +120,7 @@ void DrawOnScreen(Slot& s) {
   }
   const Placement& p = s.placement;
   if (!s.screen.holdsPicture || p.right <= p.left || p.bottom <= p.top) return;
+  if (CopyOnBackBuffer(*device, s.screen, p, s.video->info().width, s.video->info().height)) return;
   DrawOnBackBuffer(*device, s.screen, p);
 }
 

@@ -172,6 +172,22 @@ TEST_F(Screen, APlacedClipIsScaledIntoItsRectangle) {
   EXPECT_EQ(shown.countNot(kBackground, 138, 20, 640, 116), 0);
 }
 
+TEST_F(Screen, AtItsOwnSizeEachFrameIsExact) {
+  Cls(kBackground);
+  const std::uint32_t start = clock.milliseconds();
+  PlayAnimation(1, 100, 50, 164, 98);
+  for (int k : {0, 3, 7}) {
+    const testing::Picture shown = FrameAt(start, MiddleOf(k));
+    EXPECT_EQ(shown.at(100 + 32, 50 + 24), ClipColour(k)) << "frame " << k;
+    // The square of frame k at x 4k..4k+7, y 4..11 of the clip.
+    EXPECT_EQ(shown.at(100 + 4 * k, 50 + 4), 0xFFFFFFu) << "frame " << k;
+    EXPECT_EQ(shown.at(100 + 4 * k + 7, 50 + 11), 0xFFFFFFu) << "frame " << k;
+    EXPECT_EQ(shown.at(100 + 4 * k + 8, 50 + 11), ClipColour(k)) << "frame " << k;
+    EXPECT_EQ(shown.countNot(kBackground, 0, 0, 640, 50), 0);
+    EXPECT_EQ(shown.countNot(kBackground, 164, 50, 640, 98), 0);
+  }
+}
+
 TEST_F(Screen, RectanglesThatAreEmptyOrInvertedDrawNothingAndOffScreenOnesAreClipped) {
   struct Case {
     int left, top, right, bottom;
@@ -186,6 +202,11 @@ TEST_F(Screen, RectanglesThatAreEmptyOrInvertedDrawNothingAndOffScreenOnesAreCli
   const testing::Picture shown = FrameAt(clock.milliseconds(), 50);
   EXPECT_EQ(shown.countNot(kBackground, 600, 440, 640, 480), 40 * 40);
   EXPECT_EQ(shown.countNot(kBackground, 0, 0, 600, 480), 0);
+  Cls(kBackground);
+  PlayAnimation(1, 620, 460, 684, 508);  // at the clip's own size, past the edges
+  const testing::Picture unscaled = FrameAt(clock.milliseconds(), 50);
+  EXPECT_EQ(unscaled.countNot(kBackground, 620, 460, 640, 480), 20 * 20);
+  EXPECT_EQ(unscaled.countNot(kBackground, 0, 0, 620, 480), 0);
   Cls(kBackground);
   PlayAnimation(1, -1000000, -1000000, 20, 20);
   EXPECT_EQ(FrameAt(clock.milliseconds(), 50).countNot(kBackground, 20, 0, 640, 480), 0);
