@@ -1,7 +1,6 @@
 // Where an animation's pictures go: into a target image's texture (scaled to the picture's
 // size, converted to the texture's format), or into the slot's own texture, drawn over the
 // finished frame at the slot's placement.
-#include <algorithm>
 #include <vector>
 
 #include "animation/state_internal.h"
@@ -52,51 +51,49 @@ bool MakeScreenTexture(Slot& s, gfx::Device& device) {
   return true;
 }
 
-// Draws the texture over the rectangle on the back buffer, whatever the render target is.
-void DrawOnBackBuffer(gfx::Device& device, const ScreenTexture& screen, const Placement& p) {
+// The fast path of a picture shown at its own size wholly inside `visible`: its rows copied
+// onto the back buffer. False, with nothing done, when the placement is scaled or reaches out.
+bool CopyRows(gfx::Device& device, gfx::Surface& back, const gfx::Rect& visible, const ScreenTexture& screen,
+              const Placement& p, int width, int height) {
+  if (p.right - p.left != width || p.bottom - p.top != height) return false;
+  if (p.left < visible.left || p.top < visible.top || p.right > visible.right || p.bottom > visible.bottom) return false;
+  gfx::Surface* level = nullptr;
+  if (screen.texture->getSurfaceLevel(0, &level) != gfx::Result::Ok) return false;
+  const gfx::Rect source{0, 0, width, height}, dest{p.left, p.top, p.right, p.bottom};
+  const bool copied = device.stretchRect(level, &source, &back, &dest, gfx::StretchFilter::Point) == gfx::Result::Ok;
+  level->release();
+  return copied;
+}
+
+// Shows the slot's picture over its rectangle on the back buffer, whatever the render target
+// is: copied row for row when it is at its own size and wholly visible (within the viewport
+// when the back buffer is the target), else drawn as a quad, which scales and clips.
+void ShowOnBackBuffer(gfx::Device& device, const ScreenTexture& screen, const Placement& p, int width, int height) {
   gfx::Surface* back = nullptr;
   gfx::Surface* target = nullptr;
   device.getBackBuffer(0, &back);
   device.getRenderTarget(0, &target);
   const gfx::Viewport viewport = device.viewport();
   const bool elsewhere = back != nullptr && target != back;
-  if (elsewhere) device.setRenderTarget(0, back);
-  sprite::DrawTextureQuad(screen.texture.get(), screen.uExtent, screen.vExtent, p.left, p.top, p.right, p.bottom);
-  if (elsewhere) {
-    device.setRenderTarget(0, target);
-    device.setViewport(viewport);
-  }
-  if (back != nullptr) back->release();
-  if (target != nullptr) target->release();
-}
-
-// The fast path of a picture shown at its own size wholly on the back buffer (and inside the
-// viewport when the back buffer is the target): its rows copied over. False, with nothing
-// drawn, when the placement is scaled or reaches outside.
-bool CopyOnBackBuffer(gfx::Device& device, const ScreenTexture& screen, const Placement& p, int width, int height) {
-  if (p.right - p.left != width || p.bottom - p.top != height) return false;
-  gfx::Surface* back = nullptr;
-  gfx::Surface* target = nullptr;
-  gfx::Surface* level = nullptr;
-  device.getBackBuffer(0, &back);
-  device.getRenderTarget(0, &target);
-  bool copied = false;
+  gfx::Rect visible{};
   if (back != nullptr) {
-    const gfx::Viewport v = device.viewport();
-    const int vx = static_cast<int>(v.x), vy = static_cast<int>(v.y);
-    const gfx::Rect area = target == back ? gfx::Rect{vx, vy, vx + static_cast<int>(v.width), vy + static_cast<int>(v.height)}
-                                          : back->bounds();
-    const bool inside = p.left >= std::max(area.left, 0) && p.top >= std::max(area.top, 0) &&
-                        p.right <= std::min(area.right, back->width()) && p.bottom <= std::min(area.bottom, back->height());
-    if (inside && screen.texture->getSurfaceLevel(0, &level) == gfx::Result::Ok) {
-      const gfx::Rect source{0, 0, width, height}, dest{p.left, p.top, p.right, p.bottom};
-      copied = device.stretchRect(level, &source, back, &dest, gfx::StretchFilter::Point) == gfx::Result::Ok;
-      level->release();
+    visible = back->bounds();
+    if (!elsewhere) {
+      const gfx::Rect inViewport{static_cast<int>(viewport.x), static_cast<int>(viewport.y),
+                                 static_cast<int>(viewport.x + viewport.width), static_cast<int>(viewport.y + viewport.height)};
+      visible = gfx::Intersect(visible, inViewport);
+    }
+  }
+  if (back == nullptr || !CopyRows(device, *back, visible, screen, p, width, height)) {
+    if (elsewhere) device.setRenderTarget(0, back);
+    sprite::DrawTextureQuad(screen.texture.get(), screen.uExtent, screen.vExtent, p.left, p.top, p.right, p.bottom);
+    if (elsewhere) {
+      device.setRenderTarget(0, target);
+      device.setViewport(viewport);
     }
   }
   if (back != nullptr) back->release();
   if (target != nullptr) target->release();
-  return copied;
 }
 
 }  // namespace
@@ -120,8 +117,7 @@ void DrawOnScreen(Slot& s) {
   }
   const Placement& p = s.placement;
   if (!s.screen.holdsPicture || p.right <= p.left || p.bottom <= p.top) return;
-  if (CopyOnBackBuffer(*device, s.screen, p, s.video->info().width, s.video->info().height)) return;
-  DrawOnBackBuffer(*device, s.screen, p);
+  ShowOnBackBuffer(*device, s.screen, p, s.video->info().width, s.video->info().height);
 }
 
 }  // namespace zarvo::animation
