@@ -65,9 +65,10 @@ int main() {
   LoopAnimation(kClip, kImage);  // makes the image at the clip's size
 
   // The sprite shows the clip's image four times as large, turning about its middle.
+  const int width = AnimationWidth(kClip) * 4, height = AnimationHeight(kClip) * 4;
   Sprite(kSprite, 320, 240, kImage);
-  SizeSprite(kSprite, AnimationWidth(kClip) * 4, AnimationHeight(kClip) * 4);
-  OffsetSprite(kSprite, AnimationWidth(kClip) / 2, AnimationHeight(kClip) / 2);
+  SizeSprite(kSprite, width, height);
+  OffsetSprite(kSprite, width / 2, height / 2);  // in the sprite's size on screen
 
   const std::uint32_t start = Timer();
   bool spaceWasDown = false;
