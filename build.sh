@@ -19,11 +19,14 @@ ENGINE_PACKAGES=(
   libopenal-dev libsndfile1-dev    # sound: mixing, 3D sound and capture; WAV files in every codec
   libenet-dev                      # multiplayer sessions (platform/net)
   libcurl4-openssl-dev             # FTP client (platform/inet)
+  libfluidsynth-dev                # music: MIDI files synthesised into the music stream
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev   # video files, their pictures and sound
 )
 TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev                # test and benchmark frameworks
   libirrlicht-dev                                           # the 3D benchmarks' peer renderer
   libsdl2-mixer-dev                                         # the sound benchmarks' peer mixer
+  timgm6mb-soundfont                                        # the General MIDI soundfont of the music tests and examples
   clang libclang-rt-14-dev                                  # sanitizers and fuzzers
   g++-multilib                                              # the 32-bit record layout check
   xvfb xdotool x11-apps                                     # the real-window tests (x11-apps: xwd screenshots)

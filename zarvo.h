@@ -3,6 +3,7 @@
 
 #include "basic3d/basic3d.h"
 #include "basic3d/fallback_view.h"
+#include "animation/animation.h"
 #include "bitmap/bitmap.h"
 #include "camera/camera.h"
 #include "core/core.h"
@@ -17,6 +18,7 @@
 #include "image/image.h"
 #include "input/input.h"
 #include "light/light.h"
+#include "music/music.h"
 #include "sound/sound.h"
 #include "net/ftp.h"
 #include "net/multiplayer.h"

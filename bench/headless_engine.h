@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 
 #include "core/modules.h"
 #include "zarvo.h"
@@ -18,6 +19,14 @@ inline bool OpenHeadless(int width = 640, int height = 480) {
   InitCoreData();
   SetCoreErrorHandler(&errorSlot);
   return OpenDisplay(1, width, height, 32, nullptr, "") == 0;
+}
+
+// CPU time of the whole process (every thread) in seconds, for benchmarks whose work runs on
+// more than the calling thread.
+inline double ProcessSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 }  // namespace zarvo::bench

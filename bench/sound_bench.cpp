@@ -26,13 +26,9 @@
 
 namespace {
 
-constexpr int kRate = 44100;
+using zarvo::bench::ProcessSeconds;
 
-double ProcessSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
+constexpr int kRate = 44100;
 
 // A second of a 441 Hz sine, 16-bit mono at the output rate: it loops without a seam.
 std::vector<std::int16_t> Tone() {

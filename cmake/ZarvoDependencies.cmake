@@ -38,3 +38,10 @@ list(APPEND ZARVO_PRIVATE_LIBS CURL::libcurl)
 # The network service thread (platform/net).
 find_package(Threads REQUIRED)
 list(APPEND ZARVO_PRIVATE_LIBS Threads::Threads)
+# Music and video (platform/media, platform/video): FluidSynth (libfluidsynth-dev) renders MIDI
+# music into our streams; libavformat, libavcodec, libswscale and libswresample
+# (libavformat-dev, libavcodec-dev, libswscale-dev, libswresample-dev) read video files, their
+# pictures and sound, and music files libsndfile does not read.
+pkg_check_modules(FluidSynth REQUIRED IMPORTED_TARGET fluidsynth)
+pkg_check_modules(LibAV REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale libswresample)
+list(APPEND ZARVO_PRIVATE_LIBS PkgConfig::FluidSynth PkgConfig::LibAV)

@@ -19,6 +19,7 @@ void EndPresentBegin() {
   const DisplayEntries& d = Modules().display;
   FrameState& f = Frame();
   if (f.sceneOpen) {
+    if (f.present) Call(Modules().video.drawOverFrame);
     Call(d.endScene);
     if (f.present) Call(d.presentScreen);
   }

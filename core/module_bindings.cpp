@@ -1,6 +1,7 @@
 // The entry points of every module built into the engine, bound into the core's table.
 // A module that is not built leaves its entry empty and the core skips it.
 #include "basic3d/basic3d_internal.h"
+#include "animation/animation_internal.h"
 #include "bitmap/bitmap_internal.h"
 #include "camera/camera_internal.h"
 #include "core/modules.h"
@@ -12,6 +13,7 @@
 #include "image/image_internal.h"
 #include "input/input_internal.h"
 #include "light/light_internal.h"
+#include "music/music_internal.h"
 #include "sound/sound_internal.h"
 #include "net/ftp_internal.h"
 #include "net/multiplayer_internal.h"
@@ -143,6 +145,24 @@ void BindBuiltInModules(ModuleTable& table) {
       .setErrorHandler = net::FtpSetErrorHandler,
       .passCoreData = net::FtpPassCoreData,
   };
+  table[Module::Music] = {
+      .name = "music",
+      .construct = [](void*, void*, void*, void*) { music::Constructor(); },
+      .destruct = music::Destructor,
+      .setErrorHandler = music::SetErrorHandler,
+      .passCoreData = music::PassCoreData,
+      .update = music::Update,
+  };
+  table[Module::Video] = {
+      .name = "animation",
+      .construct = [](void*, void*, void*, void*) { animation::Constructor(); },
+      .destruct = animation::Destructor,
+      .setErrorHandler = animation::SetErrorHandler,
+      .passCoreData = animation::PassCoreData,
+      .update = animation::Update,
+      .refresh = animation::RefreshD3D,
+  };
+  table.video.drawOverFrame = animation::DrawOverFrame;
   table[Module::Vectors] = {
       .name = "vectors",
       .construct = [](void*, void*, void*, void*) { vectors::Constructor(); },

@@ -141,6 +141,11 @@ struct ParticleEntries {
 
 // The media modules' per-pass updates are the Update entries of Music, Sound and Video.
 
+// Video: what plays on screen, drawn over the finished frame just before it is presented.
+struct VideoEntries {
+  void (*drawOverFrame)() = nullptr;
+};
+
 struct ModuleTable {
   std::array<ModuleEntries, static_cast<int>(Module::Count)> modules{};
   std::array<ExtensionEntries, 5> extensions{};
@@ -152,6 +157,7 @@ struct ModuleTable {
   WorldEntries world;
   TerrainEntries terrain;
   ParticleEntries particles;
+  VideoEntries video;
 
   ModuleEntries& operator[](Module m) { return modules[static_cast<int>(m)]; }
   const ModuleEntries& operator[](Module m) const { return modules[static_cast<int>(m)]; }

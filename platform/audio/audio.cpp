@@ -56,7 +56,10 @@ Layer& State() {
 // ---- Device ---------------------------------------------------------------------------------------
 bool Start() {
   Layer& s = State();
-  if (s.backend) return true;
+  if (s.backend) {
+    ++s.users;
+    return true;
+  }
   const std::size_t first = FirstChoice();
   for (std::size_t i = first; i < std::size(kBackends); ++i) {
     s.backend = TryOpen(kBackends[i]);
@@ -67,6 +70,7 @@ bool Start() {
                      static_cast<int>(kBackends[i].name.size()), kBackends[i].name.data());
       }
       s.backendName = kBackends[i].name;
+      s.users = 1;
       ++s.generation;
       s.listenerPending = false;
       return true;
@@ -77,6 +81,12 @@ bool Start() {
 
 void Shutdown() {
   Layer& s = State();
+  if (s.users > 1) {
+    --s.users;
+    return;
+  }
+  s.users = 0;
+  StopFeeder();
   s.positionalVoices.clear();
   s.backend.reset();  // the backend closes its context and device
   s.backendName = {};

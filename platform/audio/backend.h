@@ -21,7 +21,10 @@ class Backend {
  public:
   virtual ~Backend() = default;
   // Brings the device up to the engine clock (nothing for a device that keeps its own time).
+  // A device that renders here feeds the streams (FeedStreams) before each block it renders.
   virtual void catchUp() = 0;
+  // True for a device that mixes on its own thread in real time: streams are fed by a thread.
+  virtual bool realTime() const { return false; }
   // Starts capturing 16-bit mono at kCaptureRate; null when there is no input.
   virtual std::unique_ptr<Capture> openCapture() = 0;
   // What was rendered into memory since the last take (headless only).

@@ -62,10 +62,6 @@ std::vector<Sample> SideCopy(const std::uint8_t* bytes, const PcmFormat& f, std:
   return out;
 }
 
-float GainOf(int hundredthsOfDecibel) {
-  return hundredthsOfDecibel <= -10000 ? 0.0f : std::pow(10.0f, static_cast<float>(hundredthsOfDecibel) / 2000.0f);
-}
-
 bool Finite(Position p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 class OpenAlVoice : public Voice {
@@ -118,7 +114,7 @@ class OpenAlVoice : public Voice {
 
   bool setAttenuation(int hundredthsOfDecibel) override {
     if (hundredthsOfDecibel > 0 || hundredthsOfDecibel < -10000) return false;
-    volume_ = GainOf(hundredthsOfDecibel);
+    volume_ = AttenuationGain(hundredthsOfDecibel);
     applyGains();
     return true;
   }
@@ -143,8 +139,8 @@ class OpenAlVoice : public Voice {
 
   virtual void applyGains() {
     // Pan p > 0 turns the left side down by p/100 dB, p < 0 the right side.
-    const float left = pan_ > 0 ? GainOf(-pan_) : 1.0f;
-    const float right = pan_ < 0 ? GainOf(pan_) : 1.0f;
+    const float left = pan_ > 0 ? AttenuationGain(-pan_) : 1.0f;
+    const float right = pan_ < 0 ? AttenuationGain(pan_) : 1.0f;
     alSourcef(sources_[0], AL_GAIN, volume_ * left);
     alSourcef(sources_[1], AL_GAIN, volume_ * right);
   }

@@ -25,6 +25,7 @@ mkdir -p "$config"
 # never join each other's sessions.
 discovery=127.0.0.1:$(python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 for program in "$out"/bin/*; do
+  [ -f "$program" ] && [ -x "$program" ] || continue  # media files kept beside the programs
   echo "running $(basename "$program")"
   XDG_CONFIG_HOME="$config" ZARVO_VIDEO=headless ZARVO_AUDIO=headless ZARVO_NET_DISCOVERY=$discovery timeout 120 "$program" >/dev/null
 done

@@ -12,7 +12,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/audio/backend.h"
+#include "platform/audio/layer_internal.h"
 #include "platform/audio/wave_file.h"
 #include "platform/os/clock.h"
 
@@ -92,6 +92,7 @@ class Loopback final : public Backend {
     float block[2 * 1024];
     while (rendered_ < due) {
       const auto n = static_cast<ALCsizei>(std::min<std::uint64_t>(due - rendered_, 1024));
+      FeedStreams(static_cast<std::size_t>(n));
       alcRenderSamplesSOFT(device_, block, n);
       keep(block, static_cast<std::size_t>(n));
       rendered_ += static_cast<std::uint64_t>(n);

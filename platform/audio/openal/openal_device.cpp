@@ -21,6 +21,7 @@ class OpenAlDevice final : public Backend {
   }
 
   void catchUp() override {}  // the device mixes on its own thread, in real time
+  bool realTime() const override { return true; }
   std::unique_ptr<Capture> openCapture() override { return OpenDeviceCapture(); }
 
  private:
