@@ -63,6 +63,9 @@ bool SetupMesh(MeshRecord& mesh, std::uint32_t fvf, long long vertexCount, long 
   const long long size = layout.extent[0];
   if (vertexCount * size > kMaxMeshBytes || indexCount * 2 > kMaxMeshBytes) return false;
   mesh.fvf = fvf;
+  mesh.declaration.clear();
+  mesh.positionOffset = 0;
+  mesh.positionType = gfx::DeclType::Float3;
   mesh.vertexSize = static_cast<int>(size);
   mesh.vertices.assign(static_cast<std::size_t>(vertexCount * size), 0);
   mesh.indices.assign(static_cast<std::size_t>(indexCount), 0);
@@ -89,9 +92,15 @@ void WriteVertex(MeshRecord& mesh, int n, gu::Vec3 position, gu::Vec3 normal, st
 }
 
 gu::Vec3 VertexPosition(const MeshRecord& mesh, int n) {
+  const std::uint8_t* at = mesh.vertices.data() + static_cast<std::size_t>(n) * static_cast<std::size_t>(mesh.vertexSize) +
+                           mesh.positionOffset;
   gu::Vec3 p;
-  std::memcpy(&p, mesh.vertices.data() + static_cast<std::size_t>(n) * static_cast<std::size_t>(mesh.vertexSize),
-              sizeof p);
+  if (mesh.positionType == gfx::DeclType::Float3) {
+    std::memcpy(&p, at, sizeof p);
+  } else {  // a declaration's position of another type
+    const gu::Vec4 v = gfx::ReadElement(at, mesh.positionType);
+    p = {v.x, v.y, v.z};
+  }
   return p;
 }
 
@@ -136,6 +145,7 @@ void SetSlotImage(MeshRecord& mesh, int stage, int image) {
 
 std::unique_ptr<MeshRecord> CopyMesh(const MeshRecord& mesh) {
   auto copy = std::make_unique<MeshRecord>(mesh);
+  for (BoneRecord& bone : copy->bones) bone.frame = nullptr;  // bound again when its object is finished
   copy->draw = {};
   copy->unfit = false;
   copy->buffersDirty = true;

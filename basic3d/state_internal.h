@@ -31,6 +31,10 @@ enum Code : int {
   kBadLimb = 7021,
   kNoLimb = 7023,
   kSphereNotMade = 7029,
+  kBadObjectFile = 7018,  // unreadable or malformed
+  kNotObjectFileName = 7030,
+  kCannotOpen = 105,
+  kFileExists = 106,
 };
 
 // ---- Draw manager ---------------------------------------------------------------------------------
@@ -96,7 +100,10 @@ ObjectRecord* FindObject(int id);                        // no report
 // ---- Life cycle (store.cpp) -----------------------------------------------------------------------
 // A new object with a root frame of that name and an empty mesh, appended to the live list.
 ObjectRecord* CreateShell(int id, const char* name);
-// Lists, frame update, bounds and default placement; false (7018, object deleted) without frames.
+// Stores a record made elsewhere (a loaded or cloned image) under a free id, appended to the live list.
+ObjectRecord* AdoptObject(int id, std::unique_ptr<ObjectRecord> object);
+// Lists, frame update, bone and track binding, bounds and default placement; false (7018, object
+// deleted) without frames.
 bool Finish(ObjectRecord& object, float radius);
 // Rebuilds the mesh and frame lists from the hierarchy.
 void BuildLists(ObjectRecord& object);

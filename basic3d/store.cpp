@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "basic3d/basic3d.h"
@@ -28,6 +30,11 @@ FrameRecord::~FrameRecord() {
   // Unlink the sibling chain first, so that a long chain is freed in a loop.
   std::unique_ptr<FrameRecord> next = std::move(sibling);
   while (next) next = std::move(next->sibling);
+}
+
+AnimationTrack::~AnimationTrack() {
+  std::unique_ptr<AnimationTrack> chain = std::move(next);
+  while (chain) chain = std::move(chain->next);
 }
 
 namespace {
@@ -130,6 +137,41 @@ void ObjectBounds(ObjectRecord& object) {
     }
   }
   object.collision.radius = radius;
+}
+
+// Bones and animation tracks follow the frames of their names (exact comparison, the first such
+// frame in hierarchy order); bones stay unbound when a precomputed table moves the vertices. A
+// set without tracks is dropped; the object's frame count is the highest key time (with a
+// table, its last row).
+void BindAnimation(ObjectRecord& object) {
+  if (object.animationSet && !object.animationSet->tracks) object.animationSet.reset();
+  const AnimationSet* set = object.animationSet.get();
+  const bool anyBones = std::any_of(object.meshes.begin(), object.meshes.end(),
+                                    [](const MeshRecord* m) { return !m->bones.empty(); });
+  if (set == nullptr && !anyBones) return;
+  std::unordered_map<std::string_view, FrameRecord*> byName;
+  for (FrameRecord* frame : object.frames) byName.emplace(frame->name, frame);
+  const auto find = [&byName](const std::string& name) {
+    const auto it = byName.find(name);
+    return it != byName.end() ? it->second : nullptr;
+  };
+  const bool table = set != nullptr && set->tracks->precomputed;
+  for (MeshRecord* mesh : object.meshes) {
+    for (BoneRecord& bone : mesh->bones) bone.frame = table ? nullptr : find(bone.name);
+  }
+  if (set == nullptr) return;
+  std::uint32_t last = 0;
+  const auto latest = [&last](const auto& keys) {
+    for (const auto& key : keys) last = std::max(last, key.time);
+  };
+  for (AnimationTrack* t = set->tracks.get(); t != nullptr; t = t->next.get()) {
+    t->frame = find(t->name);
+    latest(t->positions);
+    latest(t->rotations);
+    latest(t->scales);
+    latest(t->matrices);
+  }
+  object.animation.frameCount = table ? static_cast<float>(set->tracks->rows - 1) : static_cast<float>(last);
 }
 
 }  // namespace
@@ -248,10 +290,14 @@ MeshRecord* CheckMesh(int id) {
 ObjectRecord* CreateShell(int id, const char* name) {
   if (!CheckNewId(id)) return nullptr;
   auto object = std::make_unique<ObjectRecord>();
-  object->id = id;
   object->root = std::make_unique<FrameRecord>();
   if (std::strlen(name) < kNameBytes) object->root->name = name;
   object->root->mesh = std::make_unique<MeshRecord>();
+  return AdoptObject(id, std::move(object));
+}
+
+ObjectRecord* AdoptObject(int id, std::unique_ptr<ObjectRecord> object) {
+  object->id = id;
   ObjectRecord* stored = State().objects.add(id, std::move(object)).get();
   BuildLists(*stored);
   RequestResort();
@@ -276,6 +322,7 @@ bool Finish(ObjectRecord& object, float radius) {
   }
   for (FrameRecord* frame : object.frames) RebuildUserMatrix(*frame);
   UpdateFrames(object);
+  BindAnimation(object);
   for (MeshRecord* mesh : object.meshes) {
     if (mesh->restVertices.empty()) mesh->restVertices = mesh->vertices;
   }
