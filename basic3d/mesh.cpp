@@ -1,6 +1,7 @@
 // Meshes: set-up from a vertex format, vertex writing through the device's own layout table,
 // bounds, and the texture-slot steps the builders and texturing commands share.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "basic3d/state_internal.h"
@@ -104,23 +105,29 @@ gu::Vec3 VertexPosition(const MeshRecord& mesh, int n) {
   return p;
 }
 
-void ComputeBounds(MeshRecord& mesh) {
+void ComputeBox(MeshRecord& mesh) {
   CollisionData& c = mesh.collision;
+  c.radius = 0;
   if (mesh.vertexCount == 0) {
     c.min = c.max = c.centre = {};
-    c.radius = 0;
     return;
   }
-  c.min = c.max = VertexPosition(mesh, 0);
-  for (int i = 1; i < mesh.vertexCount; ++i) {
-    const gu::Vec3 p = VertexPosition(mesh, i);
-    c.min = gu::Minimize(c.min, p);
-    c.max = gu::Maximize(c.max, p);
-  }
-  c.centre = (c.min + c.max) * 0.5f;
-  float radius = 0;
-  for (int i = 0; i < mesh.vertexCount; ++i) radius = std::max(radius, gu::Length(VertexPosition(mesh, i) - c.centre));
-  c.radius = radius;
+  gu::Vec3 lo = VertexPosition(mesh, 0), hi = lo;
+  ForEachPosition(mesh, [&lo, &hi](gu::Vec3 p) {
+    lo = gu::Minimize(lo, p);
+    hi = gu::Maximize(hi, p);
+  });
+  c.min = lo;
+  c.max = hi;
+  c.centre = (lo + hi) * 0.5f;
+}
+
+void ComputeBounds(MeshRecord& mesh) {
+  ComputeBox(mesh);
+  float farthest = 0;  // squared
+  const gu::Vec3 centre = mesh.collision.centre;
+  ForEachPosition(mesh, [&](gu::Vec3 p) { farthest = std::max(farthest, gu::LengthSq(p - centre)); });
+  mesh.collision.radius = std::sqrt(farthest);
 }
 
 void PrepareMesh(MeshRecord& mesh, int image) {

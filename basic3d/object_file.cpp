@@ -5,6 +5,8 @@
 // have exactly their size, array sizes are the 64-bit product of their counts, and every index
 // is checked against what it reaches into before anything can use it. Sibling frames and
 // animation tracks, which nest one inside the other, are read and written in loops.
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <bit>
 #include <climits>
@@ -588,14 +590,28 @@ void ReadDeclaration(Block& b, MeshRecord& m) {
   Exactly(b, kDeclarationElements * sizeof(gfx::VertexElement)).copy(m.declaration.data(), b.payload.left());
 }
 
+// The highest of the values, eight at a time in a vector register.
+std::uint16_t Highest(const std::uint16_t* values, std::size_t count) {
+  using Lanes = std::uint16_t __attribute__((vector_size(16)));
+  Lanes lanes = {};
+  std::size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    Lanes v;
+    std::memcpy(&v, values + i, sizeof v);
+    lanes = v > lanes ? v : lanes;
+  }
+  std::uint16_t highest = 0;
+  for (int k = 0; k < 8; ++k) highest = std::max<std::uint16_t>(highest, lanes[k]);
+  for (; i < count; ++i) highest = std::max(highest, values[i]);
+  return highest;
+}
+
 // The indices, copied whole and then scanned for the highest (checked against the vertex count
 // once the list is read, whatever order its blocks came in).
 void ReadIndices(Block& b, MeshRecord& m, MeshReading& reading) {
   if (m.indexCount == 0) return;  // no indices announced: the payload is skipped
   Array(b, static_cast<std::uint64_t>(m.indexCount), m.indices);
-  std::uint16_t highest = 0;
-  for (std::uint16_t i : m.indices) highest = std::max(highest, i);
-  reading.maxIndex = highest;
+  reading.maxIndex = Highest(m.indices.data(), m.indices.size());
 }
 
 void ReadVertices(Block& b, MeshRecord& m) {
@@ -839,11 +855,29 @@ void CheckTables(ObjectRecord& object) {
 
 }  // namespace
 
-bool BuildObjectImage(const ObjectRecord& object, std::vector<std::uint8_t>& out) {
+ImageBytes::~ImageBytes() { release(); }
+
+bool ImageBytes::allocate(std::size_t size) {
+  release();
+  if (size == 0) return true;
+  void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return false;
+  ::madvise(p, size, MADV_HUGEPAGE);  // a hint: without huge pages the mapping works the same
+  data_ = static_cast<std::uint8_t*>(p);
+  size_ = size;
+  return true;
+}
+
+void ImageBytes::release() {
+  if (data_ != nullptr) ::munmap(data_, size_);
+  data_ = nullptr;
+  size_ = 0;
+}
+
+bool BuildObjectImage(const ObjectRecord& object, ImageBytes& out) {
   Writer measure(nullptr);
   WriteImage(measure, object);
-  if (!measure.fits()) return false;
-  out.resize(measure.size());
+  if (!measure.fits() || !out.allocate(measure.size())) return false;
   Writer fill(out.data());
   WriteImage(fill, object);
   return true;

@@ -13,22 +13,39 @@
 namespace zarvo::basic3d {
 
 // ---- Object images (object_file.cpp) ---------------------------------------------------------------
+// The bytes of an image or a file in a private mapping of their own: large ones in huge pages
+// where the system offers them, so that filling them costs few page faults, and given back whole.
+class ImageBytes {
+ public:
+  ImageBytes() = default;
+  ~ImageBytes();
+  ImageBytes(const ImageBytes&) = delete;
+  ImageBytes& operator=(const ImageBytes&) = delete;
+  bool allocate(std::size_t size);  // false when the memory cannot be had
+  void release();
+  std::uint8_t* data() const { return data_; }
+  std::size_t size() const { return size_; }
+
+ private:
+  std::uint8_t* data_ = nullptr;
+  std::size_t size_ = 0;
+};
 // Deepest nesting of frame lists (children, and frames kept beside a mesh) a file may have.
 constexpr int kMaxFrameDepth = 256;
 
 // The image of an object, its meshes' rest vertices included: a measuring pass, then a buffer
 // of exactly that length. False when a block would outgrow the format's 32-bit sizes.
-bool BuildObjectImage(const ObjectRecord& object, std::vector<std::uint8_t>& out);
+bool BuildObjectImage(const ObjectRecord& object, ImageBytes& out);
 // A new record from an image (not stored, not finished), or null when the bytes are malformed:
 // every size, count and index is checked against the bytes and the records it reaches into.
 std::unique_ptr<ObjectRecord> ParseObjectImage(const std::uint8_t* bytes, std::size_t length);
 
 // ---- Object file commands' steps (object_file_io.cpp) ---------------------------------------------
 // The format's sizes are 32-bit: a larger file is not read.
-constexpr long long kMaxFileBytes = 2LL * 1024 * 1024 * 1024;
+constexpr long long kMaxImageBytes = 2LL * 1024 * 1024 * 1024;
 enum class FileRead { Read, CannotOpen, Unreadable };
-// A regular file of at most kMaxFileBytes, read whole (CannotOpen: missing, a folder, no access).
-FileRead ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out);
+// A regular file of at most kMaxImageBytes, read whole (CannotOpen: missing, a folder, no access).
+FileRead ReadWholeFile(const std::string& path, ImageBytes& out);
 
 enum class NewFile { Written, Exists, Failed };
 // Writes `size` bytes as a new file: a temporary beside it, linked into place, so that an existing

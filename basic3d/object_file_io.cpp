@@ -52,26 +52,22 @@ std::string FolderOf(const std::string& path) {
 
 }  // namespace
 
-FileRead ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out) {
+FileRead ReadWholeFile(const std::string& path, ImageBytes& out) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return FileRead::CannotOpen;
   FileRead result = FileRead::Unreadable;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     result = FileRead::CannotOpen;  // a folder or a device is no file to read
-  } else if (st.st_size <= kMaxFileBytes) {
-    try {
-      out.resize(static_cast<std::size_t>(st.st_size));
-      std::size_t done = 0;
-      while (done < out.size()) {
-        const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-      }
-      if (done == out.size()) result = FileRead::Read;
-    } catch (const std::bad_alloc&) {
+  } else if (st.st_size <= kMaxImageBytes && out.allocate(static_cast<std::size_t>(st.st_size))) {
+    std::size_t done = 0;
+    while (done < out.size()) {
+      const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
     }
+    if (done == out.size()) result = FileRead::Read;
   }
   ::close(fd);
   return result;
@@ -146,7 +142,7 @@ void TakeMeshSettings(const MeshRecord& from, MeshRecord& to) {
 // The source's image parsed into a new record; null when it cannot be built or allocated.
 std::unique_ptr<ObjectRecord> CopyThroughImage(const ObjectRecord& source) {
   try {
-    std::vector<std::uint8_t> image;
+    ImageBytes image;
     if (!BuildObjectImage(source, image)) return nullptr;
     return ParseObjectImage(image.data(), image.size());
   } catch (const std::bad_alloc&) {
@@ -219,7 +215,7 @@ void LoadObject(const char* file, int id, int textureMode, int textureFlag) {
   if (core == nullptr) return Report(kCannotOpen);
   const std::string name = file != nullptr ? file : "";
   const std::string extension = Extension(name);
-  std::vector<std::uint8_t> bytes;
+  ImageBytes bytes;
   std::string folder;
   {
     MediaFile media(*core, name.c_str());
@@ -230,7 +226,7 @@ void LoadObject(const char* file, int id, int textureMode, int textureFlag) {
     folder = FolderOf(media.path());
   }
   std::unique_ptr<ObjectRecord> record = ParseObjectImage(bytes.data(), bytes.size());
-  bytes = {};
+  bytes.release();
   if (!record) return Report(kBadObjectFile);
   ObjectRecord* object = AdoptObject(id, std::move(record));
   if (!Finish(*object, -1)) return;  // 7018, and the id is free again
@@ -244,12 +240,8 @@ void SaveObject(const char* file, int id) {
   if (!EndsWithIgnoringCase(name, ".kvo")) return Report(kNotObjectFileName);
   const std::string path = platform::os::ResolvePath(name);
   if (Exists(path)) return Report(kFileExists);
-  std::vector<std::uint8_t> image;
-  try {
-    if (!BuildObjectImage(object->source(), image)) return;  // beyond the format's sizes: nothing written
-  } catch (const std::bad_alloc&) {
-    return;
-  }
+  ImageBytes image;
+  if (!BuildObjectImage(object->source(), image)) return;  // beyond the format's sizes or memory: nothing written
   // A file that cannot be created fails quietly.
   if (WriteNewFile(path, image.data(), image.size()) == NewFile::Exists) Report(kFileExists);
 }

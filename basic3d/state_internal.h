@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <list>
 #include <memory>
 #include <vector>
@@ -41,6 +42,8 @@ enum Code : int {
 // A shared vertex buffer of one format and the meshes placed in it.
 struct VertexPool {
   std::uint32_t fvf = 0;
+  std::vector<gfx::VertexElement> declaration;  // format 0: the meshes' declaration, and its device object
+  gfx::Ref<gfx::VertexDeclaration> layout;
   int stride = 0;
   gfx::Ref<gfx::Buffer> buffer;
   std::uint32_t capacity = 0, used = 0, live = 0;  // vertices
@@ -122,7 +125,25 @@ bool SetupMesh(MeshRecord& mesh, std::uint32_t fvf, long long vertexCount, long 
 void WriteVertex(MeshRecord& mesh, int n, gu::Vec3 position, gu::Vec3 normal, std::uint32_t diffuse, float u,
                  float v);
 gu::Vec3 VertexPosition(const MeshRecord& mesh, int n);
-// Bounds from the vertices (from the first vertex on); an empty mesh has zero bounds.
+// Calls f(position) for every vertex in order, reading each where the mesh's format keeps it.
+template <class F>
+void ForEachPosition(const MeshRecord& mesh, F&& f) {
+  if (mesh.vertexCount <= 0) return;
+  const auto count = static_cast<std::size_t>(mesh.vertexCount), stride = static_cast<std::size_t>(mesh.vertexSize);
+  if (mesh.positionType != gfx::DeclType::Float3) {
+    for (int i = 0; i < mesh.vertexCount; ++i) f(VertexPosition(mesh, i));
+    return;
+  }
+  const std::uint8_t* first = mesh.vertices.data() + mesh.positionOffset;
+  for (std::size_t i = 0; i < count; ++i) {
+    gu::Vec3 p;
+    std::memcpy(&p, first + i * stride, sizeof p);
+    f(p);
+  }
+}
+// Bounds corners and centre from the vertices (from the first vertex on); zero for an empty mesh.
+void ComputeBox(MeshRecord& mesh);
+// The box, then the radius: the farthest vertex from the centre.
 void ComputeBounds(MeshRecord& mesh);
 // Stage 0 shows the image (texture and name from the image store), as the builders prepare meshes.
 void PrepareMesh(MeshRecord& mesh, int image);

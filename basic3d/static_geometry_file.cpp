@@ -163,7 +163,7 @@ bool ParseStaticGeometry(const std::uint8_t* bytes, std::size_t length, int mesh
 CompanionRead ReadStaticGeometryFile(const std::string& path, int meshCount, StaticGeometry& out) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0 && errno == ENOENT) return CompanionRead::Missing;
-  std::vector<std::uint8_t> bytes;
+  ImageBytes bytes;
   if (ReadWholeFile(path, bytes) != FileRead::Read) return CompanionRead::Malformed;
   return ParseStaticGeometry(bytes.data(), bytes.size(), meshCount, out) ? CompanionRead::Loaded
                                                                          : CompanionRead::Malformed;

@@ -108,14 +108,15 @@ void TakeBounds(CollisionData& c, gu::Vec3 lo, gu::Vec3 hi) {
 }
 
 // The object's bounds: every mesh's bounds corners carried into object space by its frame.
+// Then the radii, in one more pass over each mesh's vertices: the mesh's (the farthest vertex
+// from its centre) and the object's (the farthest vertex, in object space, from the object's).
 void ObjectBounds(ObjectRecord& object) {
   bool first = true;
   gu::Vec3 lo, hi;
-  float radius = 0;
   for (FrameRecord* frame : object.frames) {
     if (!frame->mesh) continue;
     MeshRecord& mesh = *frame->mesh;
-    ComputeBounds(mesh);
+    ComputeBox(mesh);
     if (mesh.vertexCount == 0) continue;
     for (int corner = 0; corner < 8; ++corner) {
       const gu::Vec3 p{corner & 1 ? mesh.collision.max.x : mesh.collision.min.x,
@@ -128,15 +129,29 @@ void ObjectBounds(ObjectRecord& object) {
     }
   }
   TakeBounds(object.collision, lo, hi);
-  // The radius: the farthest vertex from the centre.
+  const gu::Vec3 centre = object.collision.centre;
+  float objectFarthest = 0;  // squared distances: one root at the end
   for (FrameRecord* frame : object.frames) {
     if (!frame->mesh) continue;
-    for (int i = 0; i < frame->mesh->vertexCount; ++i) {
-      const gu::Vec3 q = gu::TransformCoord(VertexPosition(*frame->mesh, i), frame->combined);
-      radius = std::max(radius, gu::Length(q - object.collision.centre));
+    MeshRecord& mesh = *frame->mesh;
+    const gu::Mat4& toObject = frame->combined;
+    const bool identity = toObject == gu::MatrixIdentity();  // most frames: nothing to transform
+    const gu::Vec3 meshCentre = mesh.collision.centre;
+    float meshFarthest = 0;
+    if (identity) {
+      ForEachPosition(mesh, [&](gu::Vec3 p) {
+        meshFarthest = std::max(meshFarthest, gu::LengthSq(p - meshCentre));
+        objectFarthest = std::max(objectFarthest, gu::LengthSq(p - centre));
+      });
+    } else {
+      ForEachPosition(mesh, [&](gu::Vec3 p) {
+        meshFarthest = std::max(meshFarthest, gu::LengthSq(p - meshCentre));
+        objectFarthest = std::max(objectFarthest, gu::LengthSq(gu::TransformCoord(p, toObject) - centre));
+      });
     }
+    mesh.collision.radius = std::sqrt(meshFarthest);
   }
-  object.collision.radius = radius;
+  object.collision.radius = std::sqrt(objectFarthest);
 }
 
 // Bones and animation tracks follow the frames of their names (exact comparison, the first such

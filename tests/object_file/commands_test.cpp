@@ -112,6 +112,33 @@ TEST_F(ObjectFileTest, ALoadedObjectIsFinishedAndDrawn) {
   EXPECT_EQ(basic3d::LastDrawOrder(), std::vector<int>{7});
 }
 
+TEST_F(ObjectFileTest, AMeshDescribedByADeclarationIsDrawn) {
+  // Position and colour only, unlit: the triangle shows its vertices' red.
+  struct ColouredVertex {
+    gu::Vec3 position;
+    std::uint32_t colour;
+  };
+  MeshSpec mesh;
+  mesh.fvf = 0;
+  mesh.vertexSize = 16;
+  mesh.declaration = {{0, 0, 2, 0, 0, 0}, {0, 12, 4, 0, 10, 0}};
+  mesh.vertices = BytesOf(std::vector<ColouredVertex>{
+      {{-1, -1, 0}, 0xFFFF0000}, {{0, 1, 0}, 0xFFFF0000}, {{1, -1, 0}, 0xFFFF0000}});
+  mesh.lighting = 0;
+  mesh.culling = 0;
+  FrameSpec root;
+  root.mesh = Mesh(mesh);
+  ASSERT_EQ(LoadBytes(Image(Frame(root)), 1), 0);
+  device()->setTransform(gfx::TransformType::View, gu::MatrixLookAtLH({0, 0, -5}, {0, 0, 0}, {0, 1, 0}));
+  device()->setTransform(gfx::TransformType::Projection, gu::MatrixPerspectiveFovLH(1.0f, 4.0f / 3.0f, 1, 100));
+  device()->clear(0, nullptr, gfx::clear::Target | gfx::clear::ZBuffer, 0xFF000000, 1.0f, 0);
+  basic3d::DrawMain();
+  device()->flushDraws();
+  const Picture picture = snapshot();
+  EXPECT_EQ(picture.at(320, 260), 0xFF0000u);  // inside the triangle, below the centre
+  EXPECT_EQ(picture.at(20, 20), 0x000000u);
+}
+
 TEST_F(ObjectFileTest, ACloneHasItsSourcesImageTexturesAndPlacement) {
   std::uint32_t pixels[4] = {0xFFFF0000, 0xFFFF0000, 0xFFFF0000, 0xFFFF0000};
   image::SetImageData(1, 2, 2, 32, reinterpret_cast<const std::uint8_t*>(pixels), sizeof pixels);

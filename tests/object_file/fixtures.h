@@ -21,8 +21,10 @@ inline std::string SmallImage() {
 // Every block of the format in the order the format's tables give: children and siblings, an
 // indexed mesh with bones, texture slots, material ranges, sub-frames, an effect name and the
 // carried values, a mesh described by a vertex declaration, an animation set whose tracks hold
-// every key kind and a precomputed table, and a data block.
-inline std::string RichImage() {
+// every key kind and a precomputed table, and a data block. The parts can be left out (the
+// hierarchy then is one frame with a triangle), for fuzz seeds of a few kilobytes.
+enum RichParts { kHierarchy = 1, kAnimation = 2, kEverything = 3 };
+inline std::string RichImage(int parts = kEverything) {
   // The root's mesh: a quad of 4 vertices and 6 indices.
   MeshSpec quad;
   quad.vertexCount = 4;
@@ -109,6 +111,10 @@ inline std::string RichImage() {
   root.mesh = Mesh(quad);
   root.child = Frame(child);
   root.sibling = Frame(second);
+  if ((parts & kHierarchy) == 0) {
+    root = FrameSpec();
+    root.mesh = Mesh({});
+  }
 
   // Tracks: every key kind and a table for the 10 vertices of the three meshes.
   gu::Mat4 step = gu::MatrixIdentity();
@@ -128,7 +134,8 @@ inline std::string RichImage() {
   first.columns = 3;
   for (int i = 0; i < 6; ++i) first.matrixTable.push_back(Translation(static_cast<float>(i), 0, 0));
   first.next = Track(second2);
-  return Image(Frame(root), AnimationSetList("walk", 30, Track(first)), "hello");
+  const Blocks animation = (parts & kAnimation) != 0 ? AnimationSetList("walk", 30, Track(first)) : Terminator();
+  return Image(Frame(root), animation, "hello");
 }
 
 // A root with `count` siblings, each in the previous one's 105 block: the bytes are written

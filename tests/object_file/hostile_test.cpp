@@ -231,7 +231,7 @@ TEST_F(ObjectFileTest, AFileCutAnywhereInsideItsRootFrameIsRefused) {
       EXPECT_EQ(object, nullptr) << length;
     } else if (object != nullptr) {
       // Cut between the later top-level blocks: what is left is whole.
-      std::vector<std::uint8_t> image;
+      basic3d::ImageBytes image;
       EXPECT_TRUE(basic3d::BuildObjectImage(*object, image));
     }
   }

@@ -38,10 +38,10 @@ class ObjectFileTest : public DisplayTest {
 
   // The image saving the object would write, as bytes.
   static std::string ImageOf(int id) {
-    std::vector<std::uint8_t> bytes;
+    basic3d::ImageBytes bytes;
     const basic3d::ObjectRecord* object = Record(id);
     if (object == nullptr || !basic3d::BuildObjectImage(*object, bytes)) return {};
-    return {bytes.begin(), bytes.end()};
+    return {bytes.data(), bytes.data() + bytes.size()};
   }
 
   // Writes the bytes as a file of the folder and loads it under `id`; the error code it left.
