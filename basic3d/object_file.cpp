@@ -13,7 +13,6 @@
 #include <cstring>
 #include <new>
 #include <stdexcept>
-#include <unordered_map>
 
 #include "basic3d/object_file_internal.h"
 #include "basic3d/state_internal.h"
@@ -875,12 +874,17 @@ void ImageBytes::release() {
 }
 
 bool BuildObjectImage(const ObjectRecord& object, ImageBytes& out) {
-  Writer measure(nullptr);
-  WriteImage(measure, object);
-  if (!measure.fits() || !out.allocate(measure.size())) return false;
-  Writer fill(out.data());
-  WriteImage(fill, object);
-  return true;
+  try {
+    Writer measure(nullptr);
+    WriteImage(measure, object);
+    if (!measure.fits() || !out.allocate(measure.size())) return false;
+    Writer fill(out.data());
+    WriteImage(fill, object);
+    return true;
+  } catch (const std::bad_alloc&) {  // the writer's list of open sibling blocks
+    out.release();
+    return false;
+  }
 }
 
 std::unique_ptr<ObjectRecord> ParseObjectImage(const std::uint8_t* bytes, std::size_t length) {

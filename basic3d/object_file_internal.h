@@ -34,7 +34,8 @@ class ImageBytes {
 constexpr int kMaxFrameDepth = 256;
 
 // The image of an object, its meshes' rest vertices included: a measuring pass, then a buffer
-// of exactly that length. False when a block would outgrow the format's 32-bit sizes.
+// of exactly that length. False when a block would outgrow the format's 32-bit sizes or the
+// memory cannot be had.
 bool BuildObjectImage(const ObjectRecord& object, ImageBytes& out);
 // A new record from an image (not stored, not finished), or null when the bytes are malformed:
 // every size, count and index is checked against the bytes and the records it reaches into.

@@ -139,13 +139,22 @@ void TakeMeshSettings(const MeshRecord& from, MeshRecord& to) {
   to.collision = from.collision;
 }
 
-// The source's image parsed into a new record; null when it cannot be built or allocated.
+// The source's image parsed into a new record; null when it cannot be built.
 std::unique_ptr<ObjectRecord> CopyThroughImage(const ObjectRecord& source) {
+  ImageBytes image;
+  if (!BuildObjectImage(source, image)) return nullptr;
+  return ParseObjectImage(image.data(), image.size());
+}
+
+// Stores a parsed record under `id` and finishes it. Memory that runs out on the way (a large
+// file's rest copies) takes the object out again: 7018, and the id stays free.
+ObjectRecord* FinishRecord(int id, std::unique_ptr<ObjectRecord> record) {
   try {
-    ImageBytes image;
-    if (!BuildObjectImage(source, image)) return nullptr;
-    return ParseObjectImage(image.data(), image.size());
+    ObjectRecord* object = AdoptObject(id, std::move(record));
+    return Finish(*object, -1) ? object : nullptr;
   } catch (const std::bad_alloc&) {
+    DestroyObject(id);
+    Report(kBadObjectFile);
     return nullptr;
   }
 }
@@ -228,9 +237,8 @@ void LoadObject(const char* file, int id, int textureMode, int textureFlag) {
   std::unique_ptr<ObjectRecord> record = ParseObjectImage(bytes.data(), bytes.size());
   bytes.release();
   if (!record) return Report(kBadObjectFile);
-  ObjectRecord* object = AdoptObject(id, std::move(record));
-  if (!Finish(*object, -1)) return;  // 7018, and the id is free again
-  if (textureMode != kNoTextures) LoadTextures(*object, folder, textureFlag);
+  ObjectRecord* object = FinishRecord(id, std::move(record));
+  if (object != nullptr && textureMode != kNoTextures) LoadTextures(*object, folder, textureFlag);
 }
 
 void SaveObject(const char* file, int id) {
@@ -253,8 +261,8 @@ void CloneObject(int id, int source, int /*shareAnimation*/) {
   const ObjectRecord& original = from->source();  // an instance is cloned as its master
   std::unique_ptr<ObjectRecord> record = CopyThroughImage(original);
   if (!record) return Report(kBadObjectFile);
-  ObjectRecord* copy = AdoptObject(id, std::move(record));
-  if (!Finish(*copy, -1)) return;
+  ObjectRecord* copy = FinishRecord(id, std::move(record));
+  if (copy == nullptr) return;
   copy->collision = original.collision;
   for (std::size_t i = 0; i < copy->meshes.size() && i < original.meshes.size(); ++i) {
     TakeMeshSettings(*original.meshes[i], *copy->meshes[i]);

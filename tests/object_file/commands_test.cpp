@@ -88,6 +88,12 @@ TEST_F(ObjectFileTest, LoadObjectReportsMissingUnreadableFilesAndTakenIds) {
   EXPECT_EQ(LoadBytes("", 1), 7018);
   EXPECT_EQ(LoadBytes(std::string(24, 'M'), 1), 7018);
   EXPECT_EQ(ObjectExist(1), 0);
+  // Beyond the format's 32-bit sizes: refused before anything is read (the file is sparse).
+  const std::string huge = folder.write("huge.kvo", SmallImage());
+  std::filesystem::resize_file(huge, 2LL * 1024 * 1024 * 1024 + 1);
+  LoadObject(huge.c_str(), 1);
+  EXPECT_EQ(TakeError(), 7018);
+  std::filesystem::remove(huge);
 
   EXPECT_EQ(LoadBytes(SmallImage(), 1, "model.KVO"), 0);
   EXPECT_EQ(ObjectExist(1), 1);
