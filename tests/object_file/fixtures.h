@@ -159,6 +159,25 @@ inline std::string SiblingChain(int count) {
   return Image(root);
 }
 
+// An animation set whose `count` tracks each sit in the previous one's 220 block. Track list i:
+// its name, a 220 block holding list i + 1 (but in the last), its terminator.
+inline std::string TrackChain(int count) {
+  const std::string name = Blocks().text(211, "t").str();
+  std::vector<std::uint64_t> listSize(static_cast<std::size_t>(count));
+  listSize.back() = name.size() + 8;
+  for (std::size_t i = listSize.size() - 1; i-- > 0;) listSize[i] = name.size() + 8 + listSize[i + 1] + 8;
+  std::string head, tail;
+  for (std::size_t i = 0; i + 1 < listSize.size(); ++i) {
+    head += name + BytesOf(std::int32_t{220}) + BytesOf(static_cast<std::uint32_t>(listSize[i + 1]));
+    tail += std::string(8, '\0');
+  }
+  Blocks tracks;
+  tracks.append(head).append(name).end().append(tail);
+  FrameSpec root;
+  root.name = "t";
+  return Image(Frame(root), AnimationSetList("long", 1, tracks));
+}
+
 // A root whose children nest `depth` deep, each frame list holding only its 104 block.
 inline std::string ChildChain(int depth) {
   std::string head, tail;

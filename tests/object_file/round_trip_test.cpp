@@ -295,6 +295,42 @@ TEST_F(ObjectFileTest, TenThousandNestedSiblingsLoadAndSave) {
   EXPECT_EQ(TakeError(), 0);
 }
 
+TEST_F(ObjectFileTest, TenThousandNestedTracksLoadAndSave) {
+  const std::string saved = Resave(TrackChain(10000), 1);
+  ASSERT_FALSE(saved.empty());
+  int tracks = 0;
+  for (const basic3d::AnimationTrack* t = Record(1)->animationSet->tracks.get(); t != nullptr; t = t->next.get()) {
+    ++tracks;
+  }
+  EXPECT_EQ(tracks, 10000);
+  EXPECT_TRUE(Resave(saved, 2) == saved);  // (the first save adds each track's key counts)
+  DeleteObject(1);
+  DeleteObject(2);
+  EXPECT_EQ(TakeError(), 0);
+}
+
+TEST_F(ObjectFileTest, EntryListsShorterThanTheirCountKeepDefaults) {
+  MeshSpec mesh;
+  mesh.slots = {Slot({"first.bmp", 0, 7})};
+  mesh.slotCount = 3;
+  mesh.bones = {Bone("b", {0}, {1})};
+  mesh.boneCount = 2;
+  mesh.ranges = {Range("r", kWhite, 0, 0, 0)};
+  mesh.rangeCount = 2;
+  FrameSpec root;
+  root.mesh = Mesh(mesh);
+  const std::string saved = Resave(Image(Frame(root)), 1);
+  const basic3d::MeshRecord& m = MeshOf(1);
+  ASSERT_EQ(m.slots.size(), 3u);
+  EXPECT_EQ(m.slots[0].colourOp, 7u);
+  EXPECT_EQ(m.slots[2].stage, 2);  // a fresh slot's stage is its place
+  EXPECT_EQ(m.slots[2].addressU, basic3d::TextureSlot{}.addressU);
+  ASSERT_EQ(m.bones.size(), 2u);
+  EXPECT_TRUE(m.bones[1].name.empty() && m.bones[1].vertices.empty());
+  EXPECT_EQ(m.ranges.size(), 2u);
+  EXPECT_EQ(Resave(saved, 2), saved);
+}
+
 TEST_F(ObjectFileTest, ChildrenNestUpTo256Deep) {
   EXPECT_EQ(LoadBytes(ChildChain(257), 1), 0);  // the root and 256 nested children
   EXPECT_EQ(Record(1)->frames.size(), 257u);
