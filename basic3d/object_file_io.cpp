@@ -53,7 +53,8 @@ std::string FolderOf(const std::string& path) {
 }  // namespace
 
 FileRead ReadWholeFile(const std::string& path, ImageBytes& out) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Not blocking: opening a pipe by that name would otherwise wait for a writer for ever.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return FileRead::CannotOpen;
   FileRead result = FileRead::Unreadable;
   struct stat st {};

@@ -186,7 +186,8 @@ void BindAnimation(ObjectRecord& object) {
     latest(t->scales);
     latest(t->matrices);
   }
-  object.animation.frameCount = table ? static_cast<float>(set->tracks->rows - 1) : static_cast<float>(last);
+  const int lastRow = std::max(set->tracks->rows - 1, 0);  // a table of no rows has frame 0 only
+  object.animation.frameCount = static_cast<float>(table ? static_cast<std::uint32_t>(lastRow) : last);
 }
 
 }  // namespace

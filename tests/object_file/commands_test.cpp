@@ -2,6 +2,7 @@
 // errors and ids, and CloneObject's copy through the image.
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -82,6 +83,10 @@ TEST_F(ObjectFileTest, LoadObjectReportsMissingUnreadableFilesAndTakenIds) {
   EXPECT_EQ(TakeError(), 105);
   std::filesystem::create_directory(folder / "folder.kvo");
   LoadObject((folder / "folder.kvo").c_str(), 1);
+  EXPECT_EQ(TakeError(), 105);
+  // A pipe is no file either, and opening it must not wait for a writer.
+  ASSERT_EQ(mkfifo((folder / "pipe.kvo").c_str(), 0600), 0);
+  LoadObject((folder / "pipe.kvo").c_str(), 1);
   EXPECT_EQ(TakeError(), 105);
   EXPECT_EQ(LoadBytes(SmallImage(), 1, "model.x"), 7018);  // no importers yet
   EXPECT_EQ(LoadBytes(SmallImage(), 1, "model.kvx"), 7018);

@@ -185,6 +185,20 @@ TEST_F(ObjectFileTest, BonesAndTracksFollowTheFramesOfTheirNames) {
   EXPECT_EQ(o.animation.frameCount, 17.0f);  // the highest key time
 }
 
+TEST_F(ObjectFileTest, APrecomputedTableOfNoRowsGivesFrameCountZero) {
+  FrameSpec root;
+  root.name = "root";
+  root.mesh = Mesh({});
+  TrackSpec track;
+  track.name = "root";
+  track.table = true;
+  track.vertexColumns = {0, 0, 0};
+  track.columns = 1;  // and no rows: the table is empty
+  const std::string file = Image(Frame(root), AnimationSetList("still", 0, Track(track)));
+  EXPECT_EQ(Resave(file, 1), file);
+  EXPECT_EQ(Record(1)->animation.frameCount, 0.0f);
+}
+
 TEST_F(ObjectFileTest, NamesBeyond255CharactersAreCutAndTheNextBlockIsFound) {
   FrameSpec root;
   root.name = std::string(300, 'n');
