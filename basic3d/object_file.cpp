@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <new>
@@ -861,7 +862,14 @@ bool ImageBytes::allocate(std::size_t size) {
   if (size == 0) return true;
   void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (p == MAP_FAILED) return false;
-  ::madvise(p, size, MADV_HUGEPAGE);  // a hint: without huge pages the mapping works the same
+  // Huge pages are a hint. The pages are then faulted in by one call rather than one trap each,
+  // which on a virtual machine costs many times the copy itself; memory that cannot be had is
+  // a failure here rather than later (a kernel without the call faults them in as they are used).
+  ::madvise(p, size, MADV_HUGEPAGE);
+  if (::madvise(p, size, MADV_POPULATE_WRITE) != 0 && errno == ENOMEM) {
+    ::munmap(p, size);
+    return false;
+  }
   data_ = static_cast<std::uint8_t*>(p);
   size_ = size;
   return true;

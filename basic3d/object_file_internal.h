@@ -13,8 +13,9 @@
 namespace zarvo::basic3d {
 
 // ---- Object images (object_file.cpp) ---------------------------------------------------------------
-// The bytes of an image or a file in a private mapping of their own: large ones in huge pages
-// where the system offers them, so that filling them costs few page faults, and given back whole.
+// The bytes of an image or a file in a private mapping of their own: in huge pages where the
+// system offers them and faulted in at once, so that filling them costs few page faults, and
+// given back whole.
 class ImageBytes {
  public:
   ImageBytes() = default;

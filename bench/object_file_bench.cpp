@@ -109,6 +109,22 @@ void BM_ObjectImageMemcpy(benchmark::State& state) {
 }
 BENCHMARK(BM_ObjectImageMemcpy)->Unit(benchmark::kMillisecond);
 
+// The same copy into memory mapped afresh for each copy, as a loaded object's arrays are: the
+// share of the gap to the copy above that page faults take.
+void BM_ObjectImageMemcpyFresh(benchmark::State& state) {
+  LargeObject large;
+  if (!large.up()) return state.SkipWithError("no display");
+  for (auto _ : state) {
+    b3::ImageBytes copy;
+    if (!copy.allocate(large.image().size())) return state.SkipWithError("no memory");
+    std::memcpy(copy.data(), large.image().data(), copy.size());
+    benchmark::DoNotOptimize(copy.data());
+    benchmark::ClobberMemory();
+  }
+  Report(state, large);
+}
+BENCHMARK(BM_ObjectImageMemcpyFresh)->Unit(benchmark::kMillisecond);
+
 void BM_ObjectImageParse(benchmark::State& state) {
   LargeObject large;
   if (!large.up()) return state.SkipWithError("no display");
