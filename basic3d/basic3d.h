@@ -6,7 +6,9 @@
 // Failures go to the error slot and change nothing: 7006 an object number out of range, 7007 a
 // new object's number in use, 7008 no such object, 7021 a limb number out of range, 7023 no
 // such limb (or a glue that would loop), 7001/7003 a bad or missing mesh, 7002 a mesh that
-// cannot be made, 7029 a sphere that cannot be made. Queries then return 0.
+// cannot be made, 7029 a sphere that cannot be made, 7018 an object file that cannot be read (a
+// file not found: 105), 7030 a file name not ending in ".kvo", 106 a file that exists already.
+// Queries then return 0.
 #pragma once
 
 namespace zarvo {
@@ -35,6 +37,16 @@ int ObjectExist(int id);                  // 1 or 0 (7006 out of range)
 // Calls callback(id, userValue) when the object is deleted, in the order added (25 at most).
 using ObjectDeleteCallback = void (*)(int id, int userValue);
 void AddObjectDeleteCallback(int id, ObjectDeleteCallback callback, int userValue);
+
+// ---- Object files -------------------------------------------------------------------------------
+// Loads a ".kvo" file under a new number; the pictures its texture slots name are loaded from the
+// file's folder or the media folder. textureMode 1 leaves them unloaded (the slots keep their
+// names); textureFlag is LoadImage's (0 mip-mapped, 1 one level at the picture's size, 2 cube map).
+void LoadObject(const char* file, int id, int textureMode = 0, int textureFlag = 0);
+void SaveObject(const char* file, int id);   // writes a new ".kvo" file, the meshes in their rest pose
+// A copy with the source's textures, settings and placement (an instance is copied as its master).
+// shareAnimation is accepted; the copy keeps animation keys of its own.
+void CloneObject(int id, int source, int shareAnimation = 0);
 
 // ---- Placement ----------------------------------------------------------------------------------
 void PositionObject(int id, float x, float y, float z);

@@ -52,7 +52,7 @@ void DeviceStateCache::texture(gfx::Device& d, int stage, gfx::Texture* texture)
 }
 
 void DeviceStateCache::streams(gfx::Device& d, gfx::Buffer* vertices, std::uint32_t stride, gfx::Buffer* indices,
-                               std::uint32_t fvf) {
+                               std::uint32_t fvf, gfx::VertexDeclaration* declaration) {
   if (vertices != stream_) {
     stream_ = vertices;
     d.setStreamSource(0, vertices, 0, stride);
@@ -63,10 +63,15 @@ void DeviceStateCache::streams(gfx::Device& d, gfx::Buffer* vertices, std::uint3
     d.setIndices(indices);
     ++inputCalls_;
   }
-  if (!fvfKnown_ || fvf != fvf_) {
+  if (!fvfKnown_ || fvf != fvf_ || declaration != declaration_) {
     fvfKnown_ = true;
     fvf_ = fvf;
-    d.setFvf(fvf);
+    declaration_ = declaration;
+    if (fvf == 0 && declaration != nullptr) {
+      d.setVertexDeclaration(declaration);
+    } else {
+      d.setFvf(fvf);
+    }
     ++inputCalls_;
   }
 }
@@ -149,7 +154,8 @@ void ApplyRenderStates(gfx::Device& d, const MeshRecord& mesh) {
     c.render(d, gfx::rs::FogEnable, f.fog ? 1 : 0);
     if (f.fog) c.render(d, gfx::rs::FogColor, f.ghost ? 0 : dm.fogColour);
   }
-  const bool textured = !mesh.slots.empty() && mesh.slots[0].image > 0;
+  // Textures that object files name are kept under negative image numbers.
+  const bool textured = !mesh.slots.empty() && mesh.slots[0].image != 0;
   c.render(d, gfx::rs::Ambient, f.ambient ? dm.globalAmbient : (textured ? 0xFFFFFFFFu : 0));
   ApplyBlending(d, f);
   c.render(d, gfx::rs::ZWriteEnable, f.depthWrite ? 1 : 0);
@@ -289,7 +295,7 @@ void DrawMesh(gfx::Device& d, MeshRecord& mesh, bool instanceColour) {
   ApplyRenderStates(d, mesh);
   DeviceStateCache& c = Cache();
   c.streams(d, r.vertices->buffer.get(), static_cast<std::uint32_t>(r.vertices->stride),
-            r.indices != nullptr ? r.indices->buffer.get() : nullptr, mesh.fvf);
+            r.indices != nullptr ? r.indices->buffer.get() : nullptr, mesh.fvf, r.vertices->layout.get());
   ApplyStages(d, mesh, instanceColour);
   const bool points = mesh.primitive == gfx::PrimitiveType::PointList;
   if (points) DrawPoints(d, true);

@@ -26,7 +26,9 @@ class DeviceStateCache {
   void stage(gfx::Device& d, int stage, std::uint32_t state, std::uint32_t value);
   void sampler(gfx::Device& d, int sampler, std::uint32_t state, std::uint32_t value);
   void texture(gfx::Device& d, int stage, gfx::Texture* texture);
-  void streams(gfx::Device& d, gfx::Buffer* vertices, std::uint32_t stride, gfx::Buffer* indices, std::uint32_t fvf);
+  // The vertex and index buffers, and the vertex format: the code, or with code 0 the declaration.
+  void streams(gfx::Device& d, gfx::Buffer* vertices, std::uint32_t stride, gfx::Buffer* indices, std::uint32_t fvf,
+               gfx::VertexDeclaration* declaration);
   // The material of `owner` (null: the white default) unless it is the one set.
   void material(gfx::Device& d, const void* owner, const gfx::Material& material);
   // A texture the image store let go of must never be compared with again.
@@ -52,6 +54,7 @@ class DeviceStateCache {
   gfx::Buffer* stream_ = nullptr;
   gfx::Buffer* indices_ = nullptr;
   std::uint32_t fvf_ = 0;
+  gfx::VertexDeclaration* declaration_ = nullptr;
   bool fvfKnown_ = false;
   const void* material_ = nullptr;
   std::uint64_t calls_ = 0, textureBinds_ = 0, inputCalls_ = 0;

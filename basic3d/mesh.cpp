@@ -1,6 +1,7 @@
 // Meshes: set-up from a vertex format, vertex writing through the device's own layout table,
 // bounds, and the texture-slot steps the builders and texturing commands share.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "basic3d/state_internal.h"
@@ -63,6 +64,9 @@ bool SetupMesh(MeshRecord& mesh, std::uint32_t fvf, long long vertexCount, long 
   const long long size = layout.extent[0];
   if (vertexCount * size > kMaxMeshBytes || indexCount * 2 > kMaxMeshBytes) return false;
   mesh.fvf = fvf;
+  mesh.declaration.clear();
+  mesh.positionOffset = 0;
+  mesh.positionType = gfx::DeclType::Float3;
   mesh.vertexSize = static_cast<int>(size);
   mesh.vertices.assign(static_cast<std::size_t>(vertexCount * size), 0);
   mesh.indices.assign(static_cast<std::size_t>(indexCount), 0);
@@ -89,29 +93,41 @@ void WriteVertex(MeshRecord& mesh, int n, gu::Vec3 position, gu::Vec3 normal, st
 }
 
 gu::Vec3 VertexPosition(const MeshRecord& mesh, int n) {
+  const std::uint8_t* at = mesh.vertices.data() + static_cast<std::size_t>(n) * static_cast<std::size_t>(mesh.vertexSize) +
+                           mesh.positionOffset;
   gu::Vec3 p;
-  std::memcpy(&p, mesh.vertices.data() + static_cast<std::size_t>(n) * static_cast<std::size_t>(mesh.vertexSize),
-              sizeof p);
+  if (mesh.positionType == gfx::DeclType::Float3) {
+    std::memcpy(&p, at, sizeof p);
+  } else {  // a declaration's position of another type
+    const gu::Vec4 v = gfx::ReadElement(at, mesh.positionType);
+    p = {v.x, v.y, v.z};
+  }
   return p;
 }
 
-void ComputeBounds(MeshRecord& mesh) {
+void ComputeBox(MeshRecord& mesh) {
   CollisionData& c = mesh.collision;
+  c.radius = 0;
   if (mesh.vertexCount == 0) {
     c.min = c.max = c.centre = {};
-    c.radius = 0;
     return;
   }
-  c.min = c.max = VertexPosition(mesh, 0);
-  for (int i = 1; i < mesh.vertexCount; ++i) {
-    const gu::Vec3 p = VertexPosition(mesh, i);
-    c.min = gu::Minimize(c.min, p);
-    c.max = gu::Maximize(c.max, p);
-  }
-  c.centre = (c.min + c.max) * 0.5f;
-  float radius = 0;
-  for (int i = 0; i < mesh.vertexCount; ++i) radius = std::max(radius, gu::Length(VertexPosition(mesh, i) - c.centre));
-  c.radius = radius;
+  gu::Vec3 lo = VertexPosition(mesh, 0), hi = lo;
+  ForEachPosition(mesh, [&lo, &hi](gu::Vec3 p) {
+    lo = gu::Minimize(lo, p);
+    hi = gu::Maximize(hi, p);
+  });
+  c.min = lo;
+  c.max = hi;
+  c.centre = (lo + hi) * 0.5f;
+}
+
+void ComputeBounds(MeshRecord& mesh) {
+  ComputeBox(mesh);
+  float farthest = 0;  // squared
+  const gu::Vec3 centre = mesh.collision.centre;
+  ForEachPosition(mesh, [&](gu::Vec3 p) { farthest = std::max(farthest, gu::LengthSq(p - centre)); });
+  mesh.collision.radius = std::sqrt(farthest);
 }
 
 void PrepareMesh(MeshRecord& mesh, int image) {
@@ -136,6 +152,7 @@ void SetSlotImage(MeshRecord& mesh, int stage, int image) {
 
 std::unique_ptr<MeshRecord> CopyMesh(const MeshRecord& mesh) {
   auto copy = std::make_unique<MeshRecord>(mesh);
+  for (BoneRecord& bone : copy->bones) bone.frame = nullptr;  // bound again when its object is finished
   copy->draw = {};
   copy->unfit = false;
   copy->buffersDirty = true;

@@ -54,18 +54,35 @@ gfx::Ref<gfx::Buffer> MakeBuffer(std::uint32_t usual, std::uint32_t needed, std:
   return {};
 }
 
+// Meshes share a buffer when their vertices have one format: the same code, and for code 0 the
+// same declaration, element by element.
+bool SameFormat(const VertexPool& pool, const MeshRecord& mesh) {
+  if (pool.fvf != mesh.fvf) return false;
+  return mesh.fvf != 0 || (pool.declaration.size() == mesh.declaration.size() &&
+                           std::memcmp(pool.declaration.data(), mesh.declaration.data(),
+                                       mesh.declaration.size() * sizeof(gfx::VertexElement)) == 0);
+}
+
 VertexPool* VertexPoolFor(gfx::Device& d, const MeshRecord& mesh) {
   const auto count = static_cast<std::uint32_t>(mesh.vertexCount);
   DrawManager& dm = State().draw;
   for (VertexPool& pool : dm.vertexPools) {
-    if (pool.fvf == mesh.fvf && !pool.compact && pool.used + count <= pool.capacity) return &pool;
+    if (SameFormat(pool, mesh) && !pool.compact && pool.used + count <= pool.capacity) return &pool;
   }
   VertexPool pool;
   pool.fvf = mesh.fvf;
   pool.stride = mesh.vertexSize;
+  if (mesh.fvf == 0) {
+    gfx::VertexDeclaration* layout = nullptr;
+    if (mesh.declaration.empty() || !gfx::Succeeded(d.createVertexDeclaration(mesh.declaration.data(), &layout))) {
+      return nullptr;
+    }
+    pool.declaration = mesh.declaration;
+    pool.layout = gfx::Ref<gfx::VertexDeclaration>::adopt(layout);
+  }
   const auto stride = static_cast<std::uint32_t>(mesh.vertexSize);
   const std::uint32_t usual = UsualSize(dm.vertexPools, kFirstPoolVertices, kPoolVertices,
-                                        [&mesh](const VertexPool& p) { return p.fvf == mesh.fvf; });
+                                        [&mesh](const VertexPool& p) { return SameFormat(p, mesh); });
   pool.buffer = MakeBuffer(usual, count, stride, pool.capacity, [&](std::uint32_t bytes, gfx::Buffer** out) {
     return d.createVertexBuffer(bytes, gfx::usage::WriteOnly, mesh.fvf, gfx::Pool::Default, out);
   });

@@ -19,6 +19,7 @@ namespace gu = platform::gfxutil;
 
 struct VertexPool;
 struct IndexPool;
+struct FrameRecord;
 
 // ---- Texture slots ------------------------------------------------------------------------------
 // One texture stage of a mesh. The texture is a counted reference to the image store's texture;
@@ -70,7 +71,12 @@ struct BoneRecord {
   std::vector<int> vertices;
   std::vector<float> weights;
   gu::Mat4 offset = gu::MatrixIdentity();
+  FrameRecord* frame = nullptr;  // the frame of the same name, bound when the object is finished
 };
+
+// Frames a mesh carries beside the hierarchy (stored with the mesh in object files; a null entry
+// is a frame with every default). Shared by copies of the mesh: nothing changes them once loaded.
+using SubFrames = std::vector<std::unique_ptr<FrameRecord>>;
 
 // Where a mesh sits in the shared device buffers (set while it is in the pools).
 struct DrawRecord {
@@ -88,6 +94,10 @@ struct MeshRecord {
   std::vector<std::uint8_t> vertices;
   std::vector<std::uint16_t> indices;
   int vertexCount = 0, indexCount = 0;
+  // Format code 0: the vertex declaration's 65 elements as stored, and where its position sits.
+  std::vector<gfx::VertexElement> declaration;
+  int positionOffset = 0;
+  gfx::DeclType positionType = gfx::DeclType::Float3;
   // Drawing
   gfx::PrimitiveType primitive = gfx::PrimitiveType::TriangleList;
   int drawVertices = 0, drawPrimitives = 0;
@@ -105,6 +115,12 @@ struct MeshRecord {
   bool alphaFactor = false;
   MeshFlags flags;
   CollisionData collision;
+  // Shader effect named by the mesh, and values object files carry through unchanged.
+  bool usesEffect = false;
+  std::string effectName;
+  std::uint8_t keptFlag = 0;
+  std::uint32_t keptValue = 0;
+  std::shared_ptr<const SubFrames> subFrames;
 };
 
 // ---- Frames (limbs) -------------------------------------------------------------------------------
@@ -122,6 +138,47 @@ struct FrameRecord {
 
   // Frees a long sibling chain without deep recursion.
   ~FrameRecord();
+};
+
+// ---- Animation -----------------------------------------------------------------------------------
+// Keys as object files store them (packed): a frame number, then the value.
+struct VectorKey {  // position and scale keys
+  std::uint32_t time = 0;
+  gu::Vec3 value, step;  // step: change per frame towards the next key
+};
+struct RotationKey {
+  std::uint32_t time = 0;
+  gu::Quat rotation;
+};
+struct MatrixKey {
+  std::uint32_t time = 0;
+  gu::Mat4 matrix, step;
+};
+static_assert(sizeof(VectorKey) == 28 && sizeof(RotationKey) == 20 && sizeof(MatrixKey) == 132);
+
+// The keys that animate the frame of the same name; tracks form a chain.
+struct AnimationTrack {
+  std::string name;
+  FrameRecord* frame = nullptr;  // bound when the object is finished
+  std::vector<VectorKey> positions, scales;
+  std::vector<RotationKey> rotations;
+  std::vector<MatrixKey> matrices;
+  // A precomputed table: rows (one per animation frame) of `columns` matrices, and for every
+  // vertex of the object's meshes (in mesh order) the column that moves it.
+  bool precomputed = false;
+  std::vector<std::int32_t> vertexColumns;
+  int rows = 0, columns = 0;
+  std::vector<gu::Mat4> table;
+  std::unique_ptr<AnimationTrack> next;
+
+  // Frees a long chain without deep recursion.
+  ~AnimationTrack();
+};
+
+struct AnimationSet {
+  std::string name;
+  int length = 0;  // frames
+  std::unique_ptr<AnimationTrack> tracks;
 };
 
 // ---- Placement ------------------------------------------------------------------------------------
@@ -186,6 +243,7 @@ struct ObjectRecord {
   std::vector<std::uint8_t> frameVisibility;  // for an instance: one byte per master frame
   std::vector<DeleteCallback> deleteCallbacks;
   std::vector<std::uint8_t> dataBlock;        // an instance's diffuse colour lives here
+  std::unique_ptr<AnimationSet> animationSet;  // the first (in files, the only) animation set
   bool deleting = false;
   // The last placement, stored after every frame.
   gu::Vec3 lastPosition, lastRotation;

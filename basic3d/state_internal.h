@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <list>
 #include <memory>
 #include <vector>
@@ -31,12 +32,18 @@ enum Code : int {
   kBadLimb = 7021,
   kNoLimb = 7023,
   kSphereNotMade = 7029,
+  kBadObjectFile = 7018,  // unreadable or malformed
+  kNotObjectFileName = 7030,
+  kCannotOpen = 105,
+  kFileExists = 106,
 };
 
 // ---- Draw manager ---------------------------------------------------------------------------------
 // A shared vertex buffer of one format and the meshes placed in it.
 struct VertexPool {
   std::uint32_t fvf = 0;
+  std::vector<gfx::VertexElement> declaration;  // format 0: the meshes' declaration, and its device object
+  gfx::Ref<gfx::VertexDeclaration> layout;
   int stride = 0;
   gfx::Ref<gfx::Buffer> buffer;
   std::uint32_t capacity = 0, used = 0, live = 0;  // vertices
@@ -96,7 +103,10 @@ ObjectRecord* FindObject(int id);                        // no report
 // ---- Life cycle (store.cpp) -----------------------------------------------------------------------
 // A new object with a root frame of that name and an empty mesh, appended to the live list.
 ObjectRecord* CreateShell(int id, const char* name);
-// Lists, frame update, bounds and default placement; false (7018, object deleted) without frames.
+// Stores a record made elsewhere (a loaded or cloned image) under a free id, appended to the live list.
+ObjectRecord* AdoptObject(int id, std::unique_ptr<ObjectRecord> object);
+// Lists, frame update, bone and track binding, bounds and default placement; false (7018, object
+// deleted) without frames.
 bool Finish(ObjectRecord& object, float radius);
 // Rebuilds the mesh and frame lists from the hierarchy.
 void BuildLists(ObjectRecord& object);
@@ -115,7 +125,25 @@ bool SetupMesh(MeshRecord& mesh, std::uint32_t fvf, long long vertexCount, long 
 void WriteVertex(MeshRecord& mesh, int n, gu::Vec3 position, gu::Vec3 normal, std::uint32_t diffuse, float u,
                  float v);
 gu::Vec3 VertexPosition(const MeshRecord& mesh, int n);
-// Bounds from the vertices (from the first vertex on); an empty mesh has zero bounds.
+// Calls f(position) for every vertex in order, reading each where the mesh's format keeps it.
+template <class F>
+void ForEachPosition(const MeshRecord& mesh, F&& f) {
+  if (mesh.vertexCount <= 0) return;
+  const auto count = static_cast<std::size_t>(mesh.vertexCount), stride = static_cast<std::size_t>(mesh.vertexSize);
+  if (mesh.positionType != gfx::DeclType::Float3) {
+    for (int i = 0; i < mesh.vertexCount; ++i) f(VertexPosition(mesh, i));
+    return;
+  }
+  const std::uint8_t* first = mesh.vertices.data() + mesh.positionOffset;
+  for (std::size_t i = 0; i < count; ++i) {
+    gu::Vec3 p;
+    std::memcpy(&p, first + i * stride, sizeof p);
+    f(p);
+  }
+}
+// Bounds corners and centre from the vertices (from the first vertex on); zero for an empty mesh.
+void ComputeBox(MeshRecord& mesh);
+// The box, then the radius: the farthest vertex from the centre.
 void ComputeBounds(MeshRecord& mesh);
 // Stage 0 shows the image (texture and name from the image store), as the builders prepare meshes.
 void PrepareMesh(MeshRecord& mesh, int image);

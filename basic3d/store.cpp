@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "basic3d/basic3d.h"
@@ -28,6 +30,11 @@ FrameRecord::~FrameRecord() {
   // Unlink the sibling chain first, so that a long chain is freed in a loop.
   std::unique_ptr<FrameRecord> next = std::move(sibling);
   while (next) next = std::move(next->sibling);
+}
+
+AnimationTrack::~AnimationTrack() {
+  std::unique_ptr<AnimationTrack> chain = std::move(next);
+  while (chain) chain = std::move(chain->next);
 }
 
 namespace {
@@ -101,14 +108,15 @@ void TakeBounds(CollisionData& c, gu::Vec3 lo, gu::Vec3 hi) {
 }
 
 // The object's bounds: every mesh's bounds corners carried into object space by its frame.
+// Then the radii, in one more pass over each mesh's vertices: the mesh's (the farthest vertex
+// from its centre) and the object's (the farthest vertex, in object space, from the object's).
 void ObjectBounds(ObjectRecord& object) {
   bool first = true;
   gu::Vec3 lo, hi;
-  float radius = 0;
   for (FrameRecord* frame : object.frames) {
     if (!frame->mesh) continue;
     MeshRecord& mesh = *frame->mesh;
-    ComputeBounds(mesh);
+    ComputeBox(mesh);
     if (mesh.vertexCount == 0) continue;
     for (int corner = 0; corner < 8; ++corner) {
       const gu::Vec3 p{corner & 1 ? mesh.collision.max.x : mesh.collision.min.x,
@@ -121,15 +129,65 @@ void ObjectBounds(ObjectRecord& object) {
     }
   }
   TakeBounds(object.collision, lo, hi);
-  // The radius: the farthest vertex from the centre.
+  const gu::Vec3 centre = object.collision.centre;
+  float objectFarthest = 0;  // squared distances: one root at the end
   for (FrameRecord* frame : object.frames) {
     if (!frame->mesh) continue;
-    for (int i = 0; i < frame->mesh->vertexCount; ++i) {
-      const gu::Vec3 q = gu::TransformCoord(VertexPosition(*frame->mesh, i), frame->combined);
-      radius = std::max(radius, gu::Length(q - object.collision.centre));
+    MeshRecord& mesh = *frame->mesh;
+    const gu::Mat4& toObject = frame->combined;
+    const bool identity = toObject == gu::MatrixIdentity();  // most frames: nothing to transform
+    const gu::Vec3 meshCentre = mesh.collision.centre;
+    float meshFarthest = 0;
+    if (identity) {
+      ForEachPosition(mesh, [&](gu::Vec3 p) {
+        meshFarthest = std::max(meshFarthest, gu::LengthSq(p - meshCentre));
+        objectFarthest = std::max(objectFarthest, gu::LengthSq(p - centre));
+      });
+    } else {
+      ForEachPosition(mesh, [&](gu::Vec3 p) {
+        meshFarthest = std::max(meshFarthest, gu::LengthSq(p - meshCentre));
+        objectFarthest = std::max(objectFarthest, gu::LengthSq(gu::TransformCoord(p, toObject) - centre));
+      });
     }
+    mesh.collision.radius = std::sqrt(meshFarthest);
   }
-  object.collision.radius = radius;
+  object.collision.radius = std::sqrt(objectFarthest);
+}
+
+// Bones and animation tracks follow the frames of their names (exact comparison, the first such
+// frame in hierarchy order); bones stay unbound when a precomputed table moves the vertices. A
+// set without tracks is dropped; the object's frame count is the highest key time (with a
+// table, its last row).
+void BindAnimation(ObjectRecord& object) {
+  if (object.animationSet && !object.animationSet->tracks) object.animationSet.reset();
+  const AnimationSet* set = object.animationSet.get();
+  const bool anyBones = std::any_of(object.meshes.begin(), object.meshes.end(),
+                                    [](const MeshRecord* m) { return !m->bones.empty(); });
+  if (set == nullptr && !anyBones) return;
+  std::unordered_map<std::string_view, FrameRecord*> byName;
+  for (FrameRecord* frame : object.frames) byName.emplace(frame->name, frame);
+  const auto find = [&byName](const std::string& name) {
+    const auto it = byName.find(name);
+    return it != byName.end() ? it->second : nullptr;
+  };
+  const bool table = set != nullptr && set->tracks->precomputed;
+  for (MeshRecord* mesh : object.meshes) {
+    for (BoneRecord& bone : mesh->bones) bone.frame = table ? nullptr : find(bone.name);
+  }
+  if (set == nullptr) return;
+  std::uint32_t last = 0;
+  const auto latest = [&last](const auto& keys) {
+    for (const auto& key : keys) last = std::max(last, key.time);
+  };
+  for (AnimationTrack* t = set->tracks.get(); t != nullptr; t = t->next.get()) {
+    t->frame = find(t->name);
+    latest(t->positions);
+    latest(t->rotations);
+    latest(t->scales);
+    latest(t->matrices);
+  }
+  const int lastRow = std::max(set->tracks->rows - 1, 0);  // a table of no rows has frame 0 only
+  object.animation.frameCount = static_cast<float>(table ? static_cast<std::uint32_t>(lastRow) : last);
 }
 
 }  // namespace
@@ -248,10 +306,14 @@ MeshRecord* CheckMesh(int id) {
 ObjectRecord* CreateShell(int id, const char* name) {
   if (!CheckNewId(id)) return nullptr;
   auto object = std::make_unique<ObjectRecord>();
-  object->id = id;
   object->root = std::make_unique<FrameRecord>();
   if (std::strlen(name) < kNameBytes) object->root->name = name;
   object->root->mesh = std::make_unique<MeshRecord>();
+  return AdoptObject(id, std::move(object));
+}
+
+ObjectRecord* AdoptObject(int id, std::unique_ptr<ObjectRecord> object) {
+  object->id = id;
   ObjectRecord* stored = State().objects.add(id, std::move(object)).get();
   BuildLists(*stored);
   RequestResort();
@@ -276,6 +338,7 @@ bool Finish(ObjectRecord& object, float radius) {
   }
   for (FrameRecord* frame : object.frames) RebuildUserMatrix(*frame);
   UpdateFrames(object);
+  BindAnimation(object);
   for (MeshRecord* mesh : object.meshes) {
     if (mesh->restVertices.empty()) mesh->restVertices = mesh->vertices;
   }

@@ -39,8 +39,8 @@ void RemoveTextureReleaseListener(TextureReleaseFn listener);
 // Loads with texture flag 1 and reports nothing on failure; true when the image exists after.
 bool LoadImageExact(const char* file, int image);
 // The image already loaded from `file` (names compared without case), else the file loaded under
-// the first free number of -1, -2, ...; 0 when it cannot be loaded.
-int FindOrLoadImage(const char* file, int divideBy = 0);
+// the first free number of -1, -2, ... with the texture flag of LoadImage; 0 when it cannot be loaded.
+int FindOrLoadImage(const char* file, int divideBy = 0, int textureFlag = 0);
 // An empty image; usage 0 lives in the managed pool, other usages in the default pool.
 ImageTexture* MakeImageWithUsage(int image, int width, int height, std::uint32_t usage);
 ImageTexture* MakeRenderTargetImage(int image, int width, int height, std::uint32_t format);

@@ -159,7 +159,7 @@ bool Load(const char* file, int image, int textureFlag, int divideBy, bool check
 
 bool LoadImageExact(const char* file, int image) { return Load(file, image, 1, 0, true); }
 
-int FindOrLoadImage(const char* file, int divideBy) {
+int FindOrLoadImage(const char* file, int divideBy, int textureFlag) {
   if (file == nullptr || *file == 0) return 0;
   ImageState& st = State();
   for (const auto& entry : st.images) {
@@ -167,7 +167,7 @@ int FindOrLoadImage(const char* file, int divideBy) {
   }
   int number = -1;
   while (st.images.contains(number)) --number;
-  return Load(file, number, 0, divideBy, false) ? number : 0;
+  return Load(file, number, textureFlag, divideBy, false) ? number : 0;
 }
 
 }  // namespace zarvo::image
