@@ -58,7 +58,7 @@ TEST_F(ScenePicture, ColoursAtAnalyticPointsFollowFromTheCommands) {
   EXPECT_EQ(p.at(620, 460), kBackdrop);
 }
 
-TEST_F(ScenePicture, LightCommandsChangeTheLitFaceAsReasoned) {
+TEST_F(ScenePicture, LightAndMaterialCommandsChangeTheLitFaceAsReasoned) {
   struct Case {
     const char* name;
     std::function<void()> commands;
@@ -81,6 +81,8 @@ TEST_F(ScenePicture, LightCommandsChangeTheLitFaceAsReasoned) {
          ApplyLight(1);
        },
        100 + kAmbient, 50 + kAmbient, kAmbient},
+      // The mesh's own material at half: half the light and half the ambient light.
+      {"FadeObject 50", [] { FadeObject(1, 50); }, (128 + kAmbient) / 2, (64 + kAmbient) / 2, (192 + kAmbient) / 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -88,6 +90,7 @@ TEST_F(ScenePicture, LightCommandsChangeTheLitFaceAsReasoned) {
     ColorAmbientLight(0xFFFFFF);
     ShowLight(0);
     if (LightExist(1) != 0) DeleteLight(1);
+    FadeObject(1, 100);
     c.commands();
     const Picture p = Frame();
     EXPECT_EQ(errorSlot, 0);
