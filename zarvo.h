@@ -2,7 +2,6 @@
 #pragma once
 
 #include "basic3d/basic3d.h"
-#include "basic3d/fallback_view.h"
 #include "animation/animation.h"
 #include "bitmap/bitmap.h"
 #include "camera/camera.h"

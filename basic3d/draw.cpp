@@ -5,7 +5,6 @@
 
 #include "basic3d/draw_internal.h"
 #include "core/modules.h"
-#include "core/services.h"
 
 namespace zarvo::basic3d {
 
@@ -355,21 +354,17 @@ int RenderCameraId() {
   return entries.getRenderCameraId != nullptr ? entries.getRenderCameraId() : 0;
 }
 
+// The camera loop has set the camera's view and projection on the device; a mirror camera's
+// view is already reflected there, so culling and distances follow what is drawn.
 void ReadCamera(gfx::Device& d) {
   DrawManager& dm = State().draw;
-  core::CameraView camera;
-  const auto get = core::Cameras().getCameraData;
-  if (get != nullptr && get(RenderCameraId(), &camera)) {
-    dm.view = camera.view;
-    dm.projection = camera.projection;
-    dm.cameraPosition = camera.position;
-  } else {
-    d.getTransform(gfx::TransformType::View, dm.view);
-    d.getTransform(gfx::TransformType::Projection, dm.projection);
-    gu::Mat4 inverse;
-    dm.cameraPosition = gu::MatrixInverse(dm.view, &inverse) ? gu::Vec3{inverse.m[3][0], inverse.m[3][1], inverse.m[3][2]}
-                                                               : gu::Vec3{};
-  }
+  d.getTransform(gfx::TransformType::View, dm.view);
+  d.getTransform(gfx::TransformType::Projection, dm.projection);
+  gu::Mat4 inverse;
+  dm.cameraPosition = gu::MatrixInverse(dm.view, &inverse) ? gu::Vec3{inverse.m[3][0], inverse.m[3][1], inverse.m[3][2]}
+                                                             : gu::Vec3{};
+  // A reflected view turns every triangle's winding round, so its front faces are clockwise.
+  dm.defaultCull = Value(gu::MatrixDeterminant(dm.view) < 0 ? gfx::Cull::Cw : gfx::Cull::Ccw);
   // The six planes of the view volume from the combined matrix's columns (depth 0 to 1).
   const gu::Mat4 m = dm.view * dm.projection;
   auto column = [&m](int c) { return gu::Plane{m.m[0][c], m.m[1][c], m.m[2][c], m.m[3][c]}; };

@@ -72,8 +72,8 @@ void UploadMesh(MeshRecord& mesh);
 // The states every draw starts from.
 void ApplyDefaultStates(gfx::Device& d);
 void DrawObject(gfx::Device& d, ObjectRecord& object);
-// The camera being drawn: its number, view and projection (from the camera module, or the
-// device's transforms without one).
+// The camera being drawn: its number (0 without a camera module), and the view, projection
+// and eye position the camera loop set on the device.
 int RenderCameraId();
 void ReadCamera(gfx::Device& d);
 // Objects drawn since the camera's pass began, in order (tests read it).

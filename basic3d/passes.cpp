@@ -6,7 +6,6 @@
 
 #include "basic3d/basic3d_internal.h"
 #include "basic3d/draw_internal.h"
-#include "core/services.h"
 
 namespace zarvo::basic3d {
 namespace {
@@ -135,19 +134,12 @@ void DrawPicked(gfx::Device& d, Pick pick) {
   }
 }
 
-// The field of view for screen-locked objects: through the camera module, or a projection of
-// the same aspect and depth range built here.
+// Screen-locked objects are drawn with a 61.962135-degree field of view in the projection's
+// aspect and depth range, then the camera's projection comes back. It is built here rather than
+// through the camera module's field-of-view service, which acts on the current camera: in
+// another camera's pass that would leave the current camera with the wrong field of view.
 void SetLockedProjection(gfx::Device& d, bool on) {
   const DrawManager& dm = State().draw;
-  if (auto setFov = core::Cameras().setCameraFov) {
-    core::CameraView camera;
-    if (!on && core::Cameras().getCameraData != nullptr && core::Cameras().getCameraData(RenderCameraId(), &camera)) {
-      setFov(camera.fieldOfView);
-    } else if (on) {
-      setFov(kLockedFieldOfView);
-    }
-    return;
-  }
   if (!on) {
     d.setTransform(gfx::TransformType::Projection, dm.projection);
     return;
@@ -192,9 +184,9 @@ void DrawMain() {
   dm.globalAmbient = d->renderState(gfx::rs::Ambient);
   dm.fogColour = d->renderState(gfx::rs::FogColor);
   dm.fogEnable = d->renderState(gfx::rs::FogEnable);
+  ReadCamera(*d);
   ApplyDefaultStates(*d);
   for (auto& entry : st.objects) AdvanceAnimation(*entry.record);
-  ReadCamera(*d);
   if (dm.resort || dm.lastLiveCount != st.objects.size()) SortByTexture();
   Cull();
   DrawPicked(*d, Solid);

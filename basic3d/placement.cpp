@@ -159,14 +159,14 @@ void LimbChanged(int id, FrameRecord& frame) {
   }
 }
 
-// The current camera's view: from the camera module, or the device's transform without one.
+// The current camera's view (the one `SetCurrentCamera` chose, kept in the core record's
+// cameraValue): from the camera module, or the device's transform without one.
 bool CurrentView(gu::Mat4* view) {
   const core::CameraServices& cameras = core::Cameras();
   if (cameras.getCameraData != nullptr) {
     core::CameraView data;
-    const auto& entries = core::Modules().cameras;
-    const int camera = entries.getRenderCameraId != nullptr ? entries.getRenderCameraId() : 0;
-    if (!cameras.getCameraData(camera, &data)) return false;
+    const CoreData* core = State().core;
+    if (!cameras.getCameraData(core != nullptr ? core->cameraValue : 0, &data)) return false;
     *view = data.view;
     return true;
   }

@@ -107,7 +107,9 @@ struct MeshRecord {
   // Bones, material and textures
   std::vector<BoneRecord> bones;
   bool useMaterial = false;
-  gfx::Material material{{1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}, 0};
+  // White, and like the draw manager's default material not glowing: an emissive 1 would light
+  // every mesh that turns its own material on (as FadeObject does) to full white.
+  gfx::Material material{{1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}, {0, 0, 0, 0}, 0};
   bool useRanges = false;
   std::vector<MaterialRange> ranges;
   std::vector<TextureSlot> slots;

@@ -48,6 +48,7 @@ int OrientationOf(int id, core::ObjectOrientation* out) {
   UpdateWorld(*object);
   const Placement& p = object->placement;
   out->angles = p.rotation;
+  out->orderZYX = p.rotationOrder == 1;
   out->freeFlight = p.freeFlight;
   out->freeFlightMatrix = p.freeFlightMatrix;
   out->look = p.look;

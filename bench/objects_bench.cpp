@@ -1,8 +1,9 @@
 // 3D objects drawn by the frame step. BM_ObjectCubes/M and BM_ObjectCubes1024x768/M: M cubes
 // made with MakeObjectCube and TextureObject in BM_LitCubes's scene (gfx3d_bench.cpp: the same
-// grid, turns, texture, lights, fog and view), one Refresh a frame. BM_ManyObjects/N: N small
-// textured cubes on a grid, every one moved with PositionObject and turned with YRotateObject
-// every frame, lit by one light; the frame time holds 60 fps while it stays under 16.7 ms.
+// grid, turns, texture, lights, fog and view, set with the camera and light commands), one
+// Refresh a frame. BM_ManyObjects/N: N small textured cubes on a grid, every one moved with
+// PositionObject and turned with YRotateObject every frame, lit by one light; the frame time
+// holds 60 fps while it stays under 16.7 ms.
 // The engine runs on a manual clock, so presenting never waits for a retrace: the time is work.
 #include <benchmark/benchmark.h>
 
@@ -10,17 +11,16 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "bench/headless_engine.h"
 #include "core/core.h"
-#include "display/device_internal.h"
-#include "platform/gfx/device.h"
+#include "platform/gfxutil/maths_types.h"
 #include "platform/os/clock.h"
 #include "zarvo.h"
 
 namespace {
 
-namespace gfx = zarvo::platform::gfx;
 namespace gu = zarvo::platform::gfxutil;
 
 // Image 1 from a checker pattern, loaded back from a file so that it gets its mip levels.
@@ -42,13 +42,15 @@ void MakeCheckerImage(int size, std::uint32_t light, std::uint32_t dark) {
   zarvo::DeleteImage(2);
 }
 
-gfx::Light DirectionalLight(gu::Vec3 direction, gfx::ColourValue diffuse, gfx::ColourValue specular) {
-  gfx::Light light;
-  light.type = gfx::LightType::Directional;
-  light.direction = direction;
-  light.diffuse = diffuse;
-  light.specular = specular;
-  return light;
+// Camera 0 at `eye` looking at `at`, with a vertical field of view (degrees), depth 1 to `farZ`,
+// and its backdrop cleared to `backdrop` every frame.
+void LookFrom(gu::Vec3 eye, gu::Vec3 at, float fieldOfView, float farZ, zarvo::Colour backdrop) {
+  zarvo::PositionCamera(0, eye.x, eye.y, eye.z);
+  zarvo::PointCamera(0, at.x, at.y, at.z);
+  zarvo::SetCameraFOV(0, fieldOfView);
+  zarvo::SetCameraRange(0, 1, farZ);
+  zarvo::SetBackdropColor(0, backdrop);
+  zarvo::ShowBackdrop(0);
 }
 
 // The lit-cubes scene: the grid, lights, fog and view of BM_LitCubes, made of objects.
@@ -66,26 +68,25 @@ void MakeLitCubes(int cubes) {
     zarvo::PositionObject(id, x, 0, z);
     zarvo::RotateObject(id, static_cast<float>(i) * 0.23f * 57.29578f, static_cast<float>(i) * 0.37f * 57.29578f, 0);
   }
-  // Camera, lights and fog straight on the device until their commands exist.
-  zarvo::SetFallbackView(0, side * 0.45f, -side * 0.75f, 0, 0, side * 0.1f, 57.29578f, 1, side * 3, 0x405060);
-  gfx::Device& d = *zarvo::display::CurrentDevice();
-  d.setRenderState(gfx::rs::Ambient, 0xFF3F3F3F);
-  d.setLight(0, DirectionalLight({0.1f, -0.7f, 0.2f}, {0.8f, 0.8f, 0.7f, 0}, {0.5f, 0.5f, 0.5f, 0}));
-  d.lightEnable(0, true);
-  gfx::Light lamp;
-  lamp.type = gfx::LightType::Point;
-  lamp.position = {0, 4, 0};
-  lamp.diffuse = {1, 0.6f, 0.3f, 0};
-  lamp.range = side;
-  lamp.attenuation0 = 1;
-  lamp.attenuation2 = 1 / ((side / 3) * (side / 3));
-  d.setLight(1, lamp);
-  d.lightEnable(1, true);
-  zarvo::GetCoreData()->fogEnabled = 1;
-  d.setRenderState(gfx::rs::FogColor, 0x405060);
-  d.setRenderState(gfx::rs::FogVertexMode, static_cast<std::uint32_t>(gfx::FogMode::Linear));
-  d.setRenderState(gfx::rs::FogStart, gfx::FloatBits(side * 0.5f));
-  d.setRenderState(gfx::rs::FogEnd, gfx::FloatBits(side * 1.6f));
+  // BM_LitCubes's view: from (0, 0.45, -0.75) x side towards (0, 0, 0.1) x side, a field of view
+  // of one radian, depth 1 to 3 x side, cleared to the fog colour.
+  LookFrom({0, side * 0.45f, -side * 0.75f}, {0, 0, side * 0.1f}, 57.29578f, side * 3, zarvo::Rgb(0x40, 0x50, 0x60));
+  // Light 0 (along (0.1, -0.7, 0.2) from the start) in a warm white with a grey highlight, an
+  // orange lamp 4 above the centre, and the light module's starting ambient light (0x3F3F3F).
+  // Light colours are whole 0..255 steps, so 0.7 and 0.3 become 179 and 77 (0.702, 0.302).
+  zarvo::ColorLight(0, 204, 204, 179);
+  zarvo::SetLightSpecular(0, 0, 0.5f, 0.5f, 0.5f);
+  zarvo::ApplyLight(0);
+  zarvo::MakeLight(1);
+  zarvo::SetLightRange(1, side);  // attenuation 1 / (side / 3)^2
+  zarvo::PositionLight(1, 0, 4, 0);
+  zarvo::ColorLight(1, 255, 153, 77);
+  zarvo::SetLightSpecular(1, 0, 0, 0, 0);
+  zarvo::ApplyLight(1);
+  // Linear fog from half to 1.6 x side, in whole units as the fog command takes them.
+  zarvo::FogColor(0x405060);
+  zarvo::FogDistance(static_cast<int>(std::lround(side * 0.5f)), static_cast<int>(std::lround(side * 1.6f)));
+  zarvo::FogOn();
 }
 
 void RunObjectCubes(benchmark::State& state, int width, int height) {
@@ -122,8 +123,10 @@ void BM_ManyObjects(benchmark::State& state) {
     grid[static_cast<std::size_t>(i)] = {(static_cast<float>(i % columns) - static_cast<float>(columns - 1) / 2.0f) * 2,
                                          0, (static_cast<float>(i / columns) - static_cast<float>(columns - 1) / 2.0f) * 2};
   }
-  zarvo::SetFallbackView(0, 0.6f * side, -0.9f * side, 0, 0, 0, 60, 1, 4 * side, 0x202020);
-  zarvo::SetFallbackLight(0.3f, -1, 0.5f, 0x404040);
+  LookFrom({0, 0.6f * side, -0.9f * side}, {0, 0, 0}, 60, 4 * side, zarvo::Rgb(0x20, 0x20, 0x20));
+  zarvo::SetDirectionalLight(0, 0.3f, -1, 0.5f);
+  zarvo::SetAmbientLight(100);
+  zarvo::ColorAmbientLight(0x404040);
   int frame = 0;
   auto step = [&] {
     for (int i = 0; i < n; ++i) {

@@ -251,8 +251,9 @@ void SetCameraToObjectOrientation(int id, int object) {
     camera->freeMatrix.m[0][3] = camera->freeMatrix.m[1][3] = camera->freeMatrix.m[2][3] = 0.0f;
     camera->freeMatrix.m[3][3] = 1.0f;
     camera->freeRotation = true;
-  } else {
+  } else {  // the same angles in the same order give the same orientation
     camera->angles = orientation.angles;
+    camera->orderXYZ = !orientation.orderZYX;
     camera->freeRotation = false;
   }
   camera::UpdateView(*camera);

@@ -41,6 +41,7 @@ struct CameraServices {
 // An object's orientation, as cameras copy it.
 struct ObjectOrientation {
   platform::gfxutil::Vec3 angles;  // Euler angles in degrees
+  bool orderZYX = false;           // the angles apply Z, then Y, then X (else X, Y, Z)
   bool freeFlight = false;         // the orientation is the free-flight matrix below
   platform::gfxutil::Mat4 freeFlightMatrix;
   platform::gfxutil::Vec3 look, up, right;

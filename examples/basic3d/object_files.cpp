@@ -70,8 +70,13 @@ int main(int argc, char** argv) {
   // All seven in a row.
   const int shown[] = {1, 11, 2, 12, 20, 3, 13};
   for (int i = 0; i < 7; ++i) PositionObject(shown[i], static_cast<float>(i - 3) * 5, 0, 0);
-  SetFallbackView(0, 4, -24, 0, 0, 0, 60, 1, 200, 0x203040);
-  SetFallbackLight(0.4f, -1, 0.6f, 0x404040);
+  // Camera 0 looks at the row from the front; light 0 shines down from the front left.
+  PositionCamera(0, 4, -24);
+  PointCamera(0, 0, 0);
+  SetCameraFOV(60);
+  SetCameraRange(1, 200);
+  SetBackdropColor(Rgb(32, 48, 64));
+  SetDirectionalLight(0, 0.4f, -1, 0.6f);
   for (int frame = 0; frame < frames && PumpMessages() == 0; ++frame) {
     for (int id : shown) YRotateObject(id, static_cast<float>(frame * 3));
     Refresh();

@@ -1,7 +1,7 @@
 // Shapes: a spinning textured cube beside a sphere and a cone, all standing on a plane and lit
-// by one light; the arrow keys turn the cube faster or slower. The cube's picture is drawn by
-// the program itself. Without a person at the keyboard (a headless run) an input script
-// presses the keys for a while and then Escape.
+// by one light, seen through camera 0; the arrow keys turn the cube faster or slower. The cube's
+// picture is drawn by the program itself. Without a person at the keyboard (a headless run) an
+// input script presses the keys for a while and then Escape.
 #include <cstdio>
 #include <cstdlib>
 
@@ -53,9 +53,13 @@ int main(int argc, char** argv) {
   MakeObjectCone(kCone, 4);
   PositionObject(kCone, 6, 0, 2);
 
-  // The view and the light, until the camera and light commands take their place.
-  SetFallbackView(0, 6, -16, 0, 0, 0, 60, 1, 200, 0x203040);
-  SetFallbackLight(0.4f, -1, 0.6f, 0x404040);
+  // Camera 0 looks down at the shapes from behind them; light 0 shines down from the front left.
+  PositionCamera(0, 6, -16);
+  PointCamera(0, 0, 0);
+  SetCameraFOV(60);
+  SetCameraRange(1, 200);
+  SetBackdropColor(Rgb(32, 48, 64));
+  SetDirectionalLight(0, 0.4f, -1, 0.6f);
 
   float angle = 0, speed = 2;
   int frame = 0;

@@ -1,7 +1,8 @@
 // Cameras: the arrow keys walk camera 0 round a wireframe cube (drawn with Line from corners
-// projected through camera 0's view and projection), camera 1 follows a moving point in a
-// corner of the screen, and camera 2 renders into an image that a sprite shows. Camera 0's
-// place and angles are printed on the screen. Without a person at the keyboard (a headless
+// projected through camera 0's view and projection) with a solid cube inside it, lit by a
+// point light circling it and fading into the fog with distance; camera 1 follows a moving
+// point in a corner of the screen, and camera 2 renders into an image that a sprite shows.
+// Camera 0's place and angles are printed on the screen. Without a person at the keyboard (a headless
 // run) an input script walks, turns and presses Escape.
 #include <chrono>
 #include <cmath>
@@ -17,6 +18,8 @@ static std::int32_t errorSlot = 0;
 
 // Matrices and vectors the projection uses.
 enum { kProjection = 1, kView = 2, kWorld = 3, kCorner = 10, kOnScreen = 11 };
+constexpr int kSolidCube = 1;  // object
+constexpr int kLamp = 1;       // light
 
 // Projects a corner of the cube; false when it is behind camera 0 or past its far plane.
 static bool Project(float x, float y, float z, int& sx, int& sy) {
@@ -72,10 +75,25 @@ int main() {
   SetCameraToImage(2, 7, 128, 96);
   Sprite(1, 500, 360, 7);
 
+  // A solid cube inside the wireframe one, lit by a lamp that circles it (light 0 is off) and
+  // fogged in the backdrop's colour from 20 to 80 away. Cameras stay where the program put them.
+  DisableAutoCamera();
+  MakeObjectCube(kSolidCube, 6);
+  PositionObject(kSolidCube, 0, 0, 30);
+  HideLight(0);
+  MakeLight(kLamp);
+  SetLightRange(kLamp, 40);
+  ColorLight(kLamp, 255, 220, 160);
+  FogColor(0, 0, 48);
+  FogDistance(20, 80);
+  FogOn();
+
   const std::uint32_t start = Timer();
   while (PumpMessages() == 0 && EscapeKey() == 0 && Timer() - start < 8000) {
     ControlCameraWithArrowKeys(0, 0.5f, 2.0f);
     const float t = static_cast<float>(Timer() - start) / 1000.0f;
+    PositionLight(kLamp, 12.0f * std::sin(t * 2), 4, 30.0f + 12.0f * std::cos(t * 2));
+    YRotateObject(kSolidCube, t * 20.0f);
     FollowCamera(1, 20.0f * std::sin(t), 0, 30.0f + 20.0f * std::cos(t), t * 57.3f + 90.0f, 15, 5, 8);
 
     DrawCube();

@@ -4,7 +4,6 @@
 #include <functional>
 
 #include "basic3d/draw_internal.h"
-#include "basic3d/fallback_view.h"
 #include "basic3d/state_internal.h"
 #include "core/modules.h"
 #include "core/timing.h"
@@ -262,18 +261,6 @@ TEST_F(DrawingTest, BoxBackFacesAreCulledWhilePlanesShowBothSides) {
   View({0, 0, 10}, {0, 0, 0});  // from behind
   DrawFrame(kBlue);
   EXPECT_NE(Centre(), kBlue & 0xFFFFFF);
-}
-
-TEST_F(DrawingTest, TheFrameStepDrawsThroughTheFallbackView) {
-  AutoRefreshOff();
-  SetFallbackView(0, 0, -10, 0, 0, 0, 60, 1, 100, 0x0000FF);
-  SetFallbackLight(0, 0, 1, 0x404040);
-  MakeObjectCube(1, 4);
-  Refresh();
-  Refresh();
-  EXPECT_EQ(presented().at(0, 0), 0x0000FFu);
-  EXPECT_NE(presented().at(320, 240), 0x0000FFu);
-  EXPECT_GT(core().frameCounterA, 0);
 }
 
 TEST_F(DrawingTest, MaterialRangesDrawTheirOwnIndicesWithTheirMaterial) {
