@@ -17,6 +17,8 @@
 #include "image/image.h"
 #include "input/input.h"
 #include "light/light.h"
+#include "matrix/matrix.h"
+#include "particles/particles.h"
 #include "sound/sound.h"
 #include "sprite/sprite.h"
 #include "text/strings.h"

@@ -12,6 +12,8 @@
 #include "image/image_internal.h"
 #include "input/input_internal.h"
 #include "light/light_internal.h"
+#include "matrix/matrix_internal.h"
+#include "particles/particles_internal.h"
 #include "sound/sound_internal.h"
 #include "sprite/sprite_internal.h"
 #include "text/text.h"
@@ -165,6 +167,27 @@ void BindBuiltInModules(ModuleTable& table) {
       .passCoreData = light::PassCoreData,
       .refresh = light::RefreshD3D,
   };
+  table[Module::Terrain] = {
+      .name = "terrain grids",
+      .construct = [](void*, void*, void*, void*) { matrix::Constructor(); },
+      .destruct = matrix::Destructor,
+      .setErrorHandler = matrix::SetErrorHandler,
+      .passCoreData = matrix::PassCoreData,
+      .refresh = matrix::RefreshD3D,
+  };
+  table.terrain = {
+      .drawOrdinaryMatrices = matrix::DrawOrdinaryMatrices,
+      .drawLateMatrices = matrix::DrawLateMatrices,
+  };
+  table[Module::Particles] = {
+      .name = "particles",
+      .construct = [](void*, void*, void*, void*) { particles::Constructor(); },
+      .destruct = particles::Destructor,
+      .setErrorHandler = particles::SetErrorHandler,
+      .passCoreData = particles::PassCoreData,
+      .refresh = particles::RefreshD3D,
+  };
+  table.particles = {.updateAndDraw = particles::UpdateAndDraw};
 }
 
 }  // namespace zarvo::core
