@@ -12,7 +12,7 @@ constexpr float kTwoPi = 6.2831855f;
 constexpr float kQuarterPi = 0.7853982f;
 constexpr float kSnowFloor = -5.0f;
 constexpr float kSlowestFlake = 1.5f;  // the least vertical speed a flake is given
-constexpr int kMostWarmUpUpdates = 2000;
+constexpr int kMostWarmUpUpdates = 500;  // 50 s of weather: the cost stays bounded for huge boxes
 
 // A random heading a in 0..2 pi and tilt b in 0..pi/4.
 struct Direction {
