@@ -27,7 +27,7 @@ void UpdateAndDraw();       // camera pass: moves the emitters on the frame's fi
 // ---- Limits ---------------------------------------------------------------------------------------
 constexpr int kMaxId = 22000000;
 constexpr int kMaxFountainParticles = 2048;  // live particles a fountain keeps; sparks are not counted
-constexpr int kMaxLiveWithSparks = 65536;    // sparks beyond this many particles are not released
+constexpr int kMaxLiveWithSparks = 5 * kMaxFountainParticles;  // sparks beyond these are not released
 constexpr int kMaxFrequency = 65536;         // vertices per flush (the buffer holds five flushes)
 constexpr int kMaxWeatherCount = 1000000;    // flakes in one weather box
 

@@ -40,8 +40,7 @@ bool BringUp() {
 
 struct Decoder {
   zarvo::fuzz::InputReader in;
-  // Mostly numbers 0..7, so commands meet the items made before them (they live on between
-  // inputs); now and then any number.
+  // Mostly numbers 0..7, so commands meet the items made before them; now and then any number.
   int id() {
     const std::uint32_t v = in.next();
     return (v & 0x80000000u) == 0 ? static_cast<int>(v % 8) : static_cast<std::int32_t>(v);
@@ -89,7 +88,7 @@ void GridCommand(Decoder& d, std::uint32_t op) {
 void EmitterCommand(Decoder& d, std::uint32_t op) {
   using namespace zarvo;
   switch (op % 16) {
-    case 0: MakeParticles(d.id(), d.id(), d.count(40), d.real()); break;
+    case 0: MakeParticles(d.id(), d.id(), 16 + d.count(1000), d.real()); break;  // small frequencies: a draw call every few points
     case 1:
       MakeSnowParticles(d.id(), d.id(), d.count(200), d.real(), d.real(), d.real(), d.real(), d.real(), d.real());
       break;
@@ -126,6 +125,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       GridCommand(d, op >> 9);
     }
     zarvo::Refresh();
+  }
+  // Each input starts from no grids and no emitters: fountains left to fill up over many
+  // inputs would make every later frame slow.
+  for (int id = 1; id < 8; ++id) {
+    if (zarvo::MatrixExist(id) != 0) zarvo::DeleteMatrixGrid(id);
+    if (zarvo::ParticlesExist(id) != 0) zarvo::DeleteParticles(id);
   }
   return 0;
 }
