@@ -2,7 +2,8 @@
 //   BM_TerrainGrid_IrrlichtBurning/T: the hills of BM_TerrainGrid as a terrain scene node made
 //     from a (T+1) x (T+1) height map with one level of detail (so it draws the same triangles),
 //     the same texture once per tile with bilinear filtering and mip maps, one directional
-//     light, the same camera, field of view and aspect.
+//     light, the same camera, field of view and aspect. Its driver does not draw a 257 x 257
+//     terrain node (32-bit indices), so T = 256 is built as meshes of 65 x 65 vertices.
 //   BM_Particles_IrrlichtBurning/N: N billboards kept alive by box emitters in particle-system
 //     nodes of 10,000 each (its nodes index in 16 bits), the same texture and flake size, alpha
 //     blending without depth writes, its timer stepped by the same 5 ms a frame; a counting
@@ -83,24 +84,73 @@ std::string WriteHeightMap(video::IVideoDriver* driver, int tiles) {
   return file;
 }
 
+// The same hills as meshes of 64 x 64 tiles (65 x 65 shared vertices, 16-bit indices), for
+// sizes whose terrain node Burning's Video does not draw (257 x 257 vertices need 32-bit
+// indices). Normals as BM_TerrainGrid gives them; texture coordinates repeat once per tile.
+scene::ISceneNode* HillMeshes(scene::ISceneManager* smgr, int tiles) {
+  constexpr int kChunk = 64;
+  auto height = [tiles](int x, int z) {
+    return t::Hill(x < 0 ? 0 : x > tiles ? tiles : x, z < 0 ? 0 : z > tiles ? tiles : z, tiles);
+  };
+  auto* mesh = new scene::SMesh;
+  for (int cz = 0; cz < tiles; cz += kChunk) {
+    for (int cx = 0; cx < tiles; cx += kChunk) {
+      auto* buffer = new scene::SMeshBuffer;
+      for (int z = cz; z <= cz + kChunk; ++z) {
+        for (int x = cx; x <= cx + kChunk; ++x) {
+          vector3df normal(height(x - 1, z) - height(x + 1, z), 2 * t::kTile, height(x, z - 1) - height(x, z + 1));
+          normal.normalize();
+          buffer->Vertices.push_back(video::S3DVertex(static_cast<float>(x) * t::kTile, height(x, z),
+                                                      static_cast<float>(z) * t::kTile, normal.X, normal.Y, normal.Z,
+                                                      video::SColor(255, 255, 255, 255), static_cast<float>(x),
+                                                      static_cast<float>(z)));
+        }
+      }
+      for (int z = 0; z < kChunk; ++z) {
+        for (int x = 0; x < kChunk; ++x) {
+          const irr::u16 a = static_cast<irr::u16>(z * (kChunk + 1) + x), b = static_cast<irr::u16>(a + kChunk + 1);
+          const irr::u16 tile[6] = {a, b, static_cast<irr::u16>(b + 1), a, static_cast<irr::u16>(b + 1),
+                                    static_cast<irr::u16>(a + 1)};
+          for (irr::u16 i : tile) buffer->Indices.push_back(i);
+        }
+      }
+      buffer->recalculateBoundingBox();
+      mesh->addMeshBuffer(buffer);
+      buffer->drop();
+    }
+  }
+  mesh->recalculateBoundingBox();
+  scene::ISceneNode* node = smgr->addMeshSceneNode(mesh);
+  mesh->drop();
+  return node;
+}
+
 void BM_TerrainGrid_IrrlichtBurning(benchmark::State& state) {
   irr::IrrlichtDevice* device = OpenOrSkip(state);
   if (device == nullptr) return;
   video::IVideoDriver* driver = device->getVideoDriver();
   scene::ISceneManager* smgr = device->getSceneManager();
   const int tiles = static_cast<int>(state.range(0));
-  const std::string heights = WriteHeightMap(driver, tiles);
-  scene::ITerrainSceneNode* ground =
-      smgr->addTerrainSceneNode(heights.c_str(), nullptr, -1, vector3df(0, 0, 0), vector3df(0, 0, 0),
-                                vector3df(t::kTile, t::kHeightStep, t::kTile), video::SColor(255, 255, 255, 255), 1,
-                                scene::ETPS_17, 0);
-  std::remove(heights.c_str());
+  video::ITexture* texture = MakeTexture(driver, "terrain", t::kTextureSize, TerrainPixel);
+  scene::ISceneNode* ground = nullptr;
+  const bool meshes = tiles > 128;
+  if (meshes) {
+    ground = HillMeshes(smgr, tiles);
+  } else {
+    const std::string heights = WriteHeightMap(driver, tiles);
+    scene::ITerrainSceneNode* node =
+        smgr->addTerrainSceneNode(heights.c_str(), nullptr, -1, vector3df(0, 0, 0), vector3df(0, 0, 0),
+                                  vector3df(t::kTile, t::kHeightStep, t::kTile), video::SColor(255, 255, 255, 255), 1,
+                                  scene::ETPS_17, 0);
+    std::remove(heights.c_str());
+    if (node != nullptr) node->scaleTexture(static_cast<float>(tiles));  // once per tile
+    ground = node;
+  }
   if (ground == nullptr) {
     device->drop();
-    return state.SkipWithError("the terrain node could not be made");
+    return state.SkipWithError("the terrain could not be made");
   }
-  ground->setMaterialTexture(0, MakeTexture(driver, "terrain", t::kTextureSize, TerrainPixel));
-  ground->scaleTexture(static_cast<float>(tiles));  // once per tile
+  ground->setMaterialTexture(0, texture);
   ground->setMaterialFlag(video::EMF_LIGHTING, true);
   ground->setMaterialFlag(video::EMF_BILINEAR_FILTER, true);
   ground->setMaterialFlag(video::EMF_BACK_FACE_CULLING, true);
@@ -122,6 +172,7 @@ void BM_TerrainGrid_IrrlichtBurning(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["drawn"] = drawn;
+  state.counters["meshes"] = meshes ? 1 : 0;
   state.SetItemsProcessed(state.iterations() * tiles * tiles * 2);  // triangles of the whole grid
   device->drop();
 }

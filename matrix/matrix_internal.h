@@ -16,7 +16,7 @@ namespace gfx = platform::gfx;
 namespace gu = platform::gfxutil;
 
 // ---- Module entries -----------------------------------------------------------------------------
-void Constructor();  // empty store; the device's fog and light 0 defaults when no light module runs
+void Constructor();  // empty store (the light module sets light 0 and the fog defaults)
 void Destructor();   // deletes every grid
 void SetErrorHandler(std::int32_t* slot);
 void PassCoreData(CoreData* core);

@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "core/maths.h"
-#include "core/modules.h"
 #include "core/services.h"
 #include "display/device_internal.h"
 #include "image/image.h"
@@ -106,23 +105,6 @@ int TileIndex(float coordinate, float tileSize, int segs) {
   return static_cast<int>(std::clamp(q, 0.0, static_cast<double>(segs)));
 }
 
-void ApplyDeviceDefaults() {
-  gfx::Device* d = Device();
-  if (d == nullptr || core::Modules()[core::Module::Lights].construct != nullptr) return;
-  d->setRenderState(gfx::rs::FogEnable, 0);
-  d->setRenderState(gfx::rs::FogColor, 0);
-  d->setRenderState(gfx::rs::FogVertexMode, static_cast<std::uint32_t>(gfx::FogMode::Linear));
-  d->setRenderState(gfx::rs::FogStart, gfx::FloatBits(0.0f));
-  d->setRenderState(gfx::rs::FogEnd, gfx::FloatBits(50000.0f));
-  gfx::Light light;
-  light.type = gfx::LightType::Directional;
-  light.diffuse = {1, 1, 1, 0};
-  light.direction = {0.1f, -0.7f, 0.2f};
-  light.range = 5000.0f;
-  d->setLight(0, light);
-  d->lightEnable(0, true);
-}
-
 void ShowCreationFailure(const char* message) {
   ShowRuntimeError(message);
   State().errors.report(kCreationFailed);
@@ -138,10 +120,7 @@ MatrixState& State() {
 gfx::Device* Device() { return display::CurrentDevice(); }
 
 // ---- Module entries -----------------------------------------------------------------------------
-void Constructor() {
-  State().grids.clear();
-  ApplyDeviceDefaults();
-}
+void Constructor() { State().grids.clear(); }
 void Destructor() { State().grids.clear(); }
 void SetErrorHandler(std::int32_t* slot) { State().errors.attach(slot); }
 void PassCoreData(CoreData* core) { State().core = core; }
