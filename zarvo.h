@@ -18,6 +18,8 @@
 #include "input/input.h"
 #include "light/light.h"
 #include "music/music.h"
+#include "matrix/matrix.h"
+#include "particles/particles.h"
 #include "sound/sound.h"
 #include "net/ftp.h"
 #include "net/multiplayer.h"

@@ -196,6 +196,7 @@ void DrawMain() {
 void DrawTransparent() {
   gfx::Device* d = Device();
   if (d == nullptr) return;
+  Cache().reset();  // the particle pass before this one sets the device's states itself
   DrawManager& dm = State().draw;
   const int camera = RenderCameraId();
   dm.transparent.clear();
@@ -216,6 +217,7 @@ void DrawTransparent() {
 void DrawOverlays() {
   gfx::Device* d = Device();
   if (d == nullptr) return;
+  Cache().reset();  // so does the late terrain pass
   DrawManager& dm = State().draw;
   const int camera = RenderCameraId();
   auto locked = [camera](const ObjectRecord& o) { return OnThisCamera(o, camera) && o.flags.locked; };

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "basic3d/basic3d.h"
+#include "basic3d/placement_maths.h"
 #include "basic3d/state_internal.h"
 #include "core/modules.h"
 #include "core/services.h"
@@ -53,10 +54,7 @@ void Rebuild(ObjectRecord& object) {
   p.rotationMatrix = rotation;
   p.scaleRotation = p.scaleMatrix * rotation;
   // Scale, rotation and translation multiplied out.
-  p.world = p.scaleRotation;
-  p.world.m[3][0] = p.position.x;
-  p.world.m[3][1] = p.position.y;
-  p.world.m[3][2] = p.position.z;
+  p.world = PlacedWorld(p.scaleRotation, p.position);
   if (p.glued) {
     gu::Mat4 host;
     if (!HostFrameWorld(object, &host)) {
@@ -106,20 +104,6 @@ void MoveAlong(int id, gu::Vec3 Placement::*axis, float distance) {
   p.lastPosition = p.position;
   p.position = p.position + p.*axis * distance;
   MarkMoved(*object);
-}
-
-// Wraps an angle into [0, 360) in steps of 360; after 100 steps it gives up with 0.
-float WrapDegrees(float angle) {
-  for (int step = 0; step < 100; ++step) {
-    if (angle < 0) {
-      angle += 360;
-    } else if (angle >= 360) {
-      angle -= 360;
-    } else {
-      return angle;
-    }
-  }
-  return angle >= 0 && angle < 360 ? angle : 0;
 }
 
 float WrapRadians(float angle) {
@@ -176,23 +160,7 @@ bool CurrentView(gu::Mat4* view) {
 
 }  // namespace
 
-// Axes whose angle is 0 are left out of the product: multiplying by the identity changes
-// nothing, and most objects turn about one axis only.
-gu::Mat4 EulerRotation(const Placement& p) {
-  gu::Mat4 axes[3];
-  int count = 0;
-  const float x = p.rotation.x, y = p.rotation.y, z = p.rotation.z;
-  auto add = [&](float angle, gu::Mat4 (*make)(float)) {
-    if (angle != 0) axes[count++] = make(angle * kRadians);
-  };
-  const bool zyx = p.rotationOrder == 1;
-  add(zyx ? z : x, zyx ? gu::MatrixRotationZ : gu::MatrixRotationX);
-  add(y, gu::MatrixRotationY);
-  add(zyx ? x : z, zyx ? gu::MatrixRotationX : gu::MatrixRotationZ);
-  gu::Mat4 r = count > 0 ? axes[0] : gu::MatrixIdentity();
-  for (int i = 1; i < count; ++i) r = r * axes[i];
-  return r;
-}
+gu::Mat4 EulerRotation(const Placement& p) { return EulerRotationDegrees(p.rotation, p.rotationOrder); }
 
 void MarkMoved(ObjectRecord& object) {
   object.placement.stale = true;

@@ -14,6 +14,8 @@
 #include "input/input_internal.h"
 #include "light/light_internal.h"
 #include "music/music_internal.h"
+#include "matrix/matrix_internal.h"
+#include "particles/particles_internal.h"
 #include "sound/sound_internal.h"
 #include "net/ftp_internal.h"
 #include "net/multiplayer_internal.h"
@@ -209,6 +211,27 @@ void BindBuiltInModules(ModuleTable& table) {
       .passCoreData = light::PassCoreData,
       .refresh = light::RefreshD3D,
   };
+  table[Module::Terrain] = {
+      .name = "terrain grids",
+      .construct = [](void*, void*, void*, void*) { matrix::Constructor(); },
+      .destruct = matrix::Destructor,
+      .setErrorHandler = matrix::SetErrorHandler,
+      .passCoreData = matrix::PassCoreData,
+      .refresh = matrix::RefreshD3D,
+  };
+  table.terrain = {
+      .drawOrdinaryMatrices = matrix::DrawOrdinaryMatrices,
+      .drawLateMatrices = matrix::DrawLateMatrices,
+  };
+  table[Module::Particles] = {
+      .name = "particles",
+      .construct = [](void*, void*, void*, void*) { particles::Constructor(); },
+      .destruct = particles::Destructor,
+      .setErrorHandler = particles::SetErrorHandler,
+      .passCoreData = particles::PassCoreData,
+      .refresh = particles::RefreshD3D,
+  };
+  table.particles = {.updateAndDraw = particles::UpdateAndDraw};
 }
 
 }  // namespace zarvo::core
