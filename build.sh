@@ -11,7 +11,9 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 # ---- Debian packages, by what needs them -------------------------------------------------------
-BUILD_PACKAGES=(cmake ninja-build g++ pkg-config)
+BUILD_PACKAGES=(cmake ninja-build g++ pkg-config
+  python3                          # tools/: the command reference and the gallery page
+)
 ENGINE_PACKAGES=(
   libsdl2-dev                      # window, events, cursors, dialogs
   libpng-dev libjpeg62-turbo-dev   # image files
