@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs the engine from a build tree into a staging folder, builds examples/ against it
 # (CMake package and pkg-config), and runs every example headless. Fails on the first error.
+# Every example's last frame, and the demo's, is captured and compared with the gallery.
 set -eu
 build=$1
 examples=$2
@@ -18,7 +19,39 @@ pc=$(dirname "$(find "$stage" -name zarvo.pc | head -n 1)")
   $(PKG_CONFIG_PATH="$pc" pkg-config --cflags --libs zarvo)
 "$out/pkg-config-maths" >/dev/null
 
-for program in "$out"/bin/*; do
-  echo "running $(basename "$program")"
-  ZARVO_VIDEO=headless ZARVO_AUDIO=headless timeout 120 "$program" >/dev/null
+# The first program of docs/getting-started.md, as the page shows it, built both ways it says
+# and run headless with an input script; it must present a frame.
+first="$examples/../docs/getting-started"
+python3 - "$first" <<'EOF'
+import pathlib, sys
+folder = pathlib.Path(sys.argv[1])
+page = (folder.parent / "getting-started.md").read_text()
+for name in ("first.cpp", "CMakeLists.txt"):
+    if (folder / name).read_text() not in page:
+        sys.exit(f"docs/getting-started.md does not show docs/getting-started/{name} as it is: copy it into the page")
+EOF
+cmake -S "$first" -B "$out/first" -G Ninja -DCMAKE_PREFIX_PATH="$stage" -DCMAKE_CXX_COMPILER="$cxx" >/dev/null
+cmake --build "$out/first" >/dev/null
+"$cxx" -std=c++20 "$first/first.cpp" -o "$out/first/first-pkg-config" \
+  $(PKG_CONFIG_PATH="$pc" pkg-config --cflags --libs zarvo)
+for program in "$out/first/first" "$out/first/first-pkg-config"; do
+  echo "running the first program: $(basename "$program")"
+  rm -f "$program.png"
+  (cd "$first" && ZARVO_VIDEO=headless ZARVO_AUDIO=headless ZARVO_INPUT=300:down=right,800:up=right,1200:key=escape \
+    ZARVO_CAPTURE="$program.png" timeout 60 "$program" >/dev/null)
+  test -s "$program.png"
 done
+
+captures="$out/captures"
+rm -rf "$captures"
+mkdir -p "$captures"
+for program in "$out"/bin/*; do
+  name=$(basename "$program")
+  echo "running $name"
+  ZARVO_VIDEO=headless ZARVO_AUDIO=headless ZARVO_CAPTURE="$captures/$name.png" timeout 120 "$program" >/dev/null
+done
+echo "running the demo"
+ZARVO_VIDEO=headless ZARVO_AUDIO=headless ZARVO_INPUT=1000:key=space ZARVO_CAPTURE="$captures/demo.png" \
+  timeout 120 "$stage/bin/zarvo-demo"
+
+python3 "$examples/../tools/gallery.py" check "$captures"
