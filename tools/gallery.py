@@ -37,8 +37,8 @@ RUN_SECONDS = 120
 
 # Examples whose last frame is not the same from run to run, and why. They get no picture.
 NO_PICTURE = {
-    "basic3d-shapes": "its cube spins by the clock while the input script holds the arrow keys for a "
-                      "real half second, so its last frame depends on how many frames the machine drew",
+    "basic3d-shapes": "its cube turns a step per frame while the input script holds the arrow keys for "
+                      "real time, so its last frame depends on how many frames the machine drew",
     "camera-views": "its cameras move by the clock for eight seconds, so its last frame depends on the "
                     "moment it ends",
     "sprite-sprites": "its balls move a step per frame while the input script holds the arrow keys for "
