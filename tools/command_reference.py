@@ -72,7 +72,7 @@ def public_headers():
 
 
 def header_summary(lines):
-    """The header's opening comment, up to its first blank comment line, as one sentence run."""
+    """The header's opening comment, up to its first blank comment line, joined into one paragraph."""
     summary = []
     for line in lines:
         if not line.startswith("//"):
