@@ -7,11 +7,14 @@
 #   ./build.sh test --quick  the normal build's tests only
 #   ./build.sh bench [args]  build and run the benchmarks (arguments go to zarvo-bench)
 #   ./build.sh fuzz NAME [libFuzzer args]   run one fuzz target for as long as you like
+#   ./build.sh gallery       capture every example's picture into docs/gallery/ and docs/gallery.md
 set -euo pipefail
 cd "$(dirname "$0")"
 
 # ---- Debian packages, by what needs them -------------------------------------------------------
-BUILD_PACKAGES=(cmake ninja-build g++ pkg-config)
+BUILD_PACKAGES=(cmake ninja-build g++ pkg-config
+  python3                          # tools/: the command reference and the gallery page
+)
 ENGINE_PACKAGES=(
   libsdl2-dev                      # window, events, cursors, dialogs
   libpng-dev libjpeg62-turbo-dev   # image files
@@ -122,14 +125,20 @@ cmd_fuzz() {
   exec "build/sanitize/tests/fuzz/zarvo-fuzz-$name" "build/fuzz-corpus/$name" "$@"
 }
 
+cmd_gallery() {
+  install_missing "${BUILD_PACKAGES[@]}" "${ENGINE_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+  build_release --target zarvo zarvo-demo zarvo-general-path
+  exec python3 tools/gallery.py capture build/release
+}
+
 case ${1:-} in
-  demo | test | bench | fuzz)
+  demo | test | bench | fuzz | gallery)
     cmd=$1
     shift
     "cmd_$cmd" "$@"
     ;;
   *)
-    sed -n '2,11p' "$0"
+    sed -n '2,10p' "$0"
     exit 2
     ;;
 esac

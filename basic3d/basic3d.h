@@ -49,28 +49,28 @@ void SaveObject(const char* file, int id);   // writes a new ".kvo" file, the me
 void CloneObject(int id, int source, int shareAnimation = 0);
 
 // ---- Placement ----------------------------------------------------------------------------------
-void PositionObject(int id, float x, float y, float z);
+void PositionObject(int id, float x, float y, float z);             // place its origin at (x, y, z)
 void RotateObject(int id, float x, float y, float z);  // Euler angles; leaves free flight
-void XRotateObject(int id, float angle);
-void YRotateObject(int id, float angle);
-void ZRotateObject(int id, float angle);
+void XRotateObject(int id, float angle);                            // set its angle about x
+void YRotateObject(int id, float angle);                            // set its angle about y
+void ZRotateObject(int id, float angle);                            // set its angle about z
 void ScaleObject(int id, float x, float y, float z);   // percentages
 void PointObject(int id, float x, float y, float z);   // turn to face the point
 void MoveObject(int id, float distance);               // along the look direction
-void MoveObjectLeft(int id, float distance);
-void MoveObjectRight(int id, float distance);
-void MoveObjectUp(int id, float distance);
-void MoveObjectDown(int id, float distance);
+void MoveObjectLeft(int id, float distance);                        // along its left direction
+void MoveObjectRight(int id, float distance);                       // along its right direction
+void MoveObjectUp(int id, float distance);                          // along its up direction
+void MoveObjectDown(int id, float distance);                        // along its down direction
 void SetObjectRotationXYZ(int id);                     // angles apply X, then Y, then Z (default)
 void SetObjectRotationZYX(int id);                     // angles apply Z, then Y, then X
 
 // ---- Free flight (turns about the object's own axes) --------------------------------------------
-void TurnObjectLeft(int id, float angle);
-void TurnObjectRight(int id, float angle);
-void PitchObjectUp(int id, float angle);
-void PitchObjectDown(int id, float angle);
-void RollObjectLeft(int id, float angle);
-void RollObjectRight(int id, float angle);
+void TurnObjectLeft(int id, float angle);                           // about its own up axis
+void TurnObjectRight(int id, float angle);                          // about its own up axis
+void PitchObjectUp(int id, float angle);                            // about its own right axis
+void PitchObjectDown(int id, float angle);                          // about its own right axis
+void RollObjectLeft(int id, float angle);                           // about its own look axis
+void RollObjectRight(int id, float angle);                          // about its own look axis
 
 // ---- Glue, pivot and orientation ----------------------------------------------------------------
 // Follow limb `limb` of `host`: mode 0 position and rotation, 1 position only, 2 also resets the
@@ -83,22 +83,22 @@ void SetObjectToObjectOrientation(int id, int source, int limb);  // face as the
 void SetObjectToCameraOrientation(int id);              // face as the current camera does
 
 // ---- Limb placement -----------------------------------------------------------------------------
-void OffsetLimb(int id, int limb, float x, float y, float z);
+void OffsetLimb(int id, int limb, float x, float y, float z);       // the limb's position within its parent
 void RotateLimb(int id, int limb, float x, float y, float z);  // degrees
 void ScaleLimb(int id, int limb, float x, float y, float z);   // percentages
 
 // ---- Appearance ---------------------------------------------------------------------------------
 void TextureObject(int id, int image);             // stage 0 of every mesh shows the image
 void TextureObject(int id, int stage, int image);  // one stage (-1: stage 0)
-void HideObject(int id);
-void ShowObject(int id);
+void HideObject(int id);                                            // not drawn until shown
+void ShowObject(int id);                                            // drawn again
 void SetObjectMask(int id, unsigned mask);        // bit n: camera n draws the object
 void LockObjectOn(int id);                        // drawn over the scene, fixed to the screen
-void LockObjectOff(int id);
+void LockObjectOff(int id);                                         // back in the 3D scene
 void DisableObjectZDepth(int id);                 // drawn last, over everything
-void EnableObjectZDepth(int id);
+void EnableObjectZDepth(int id);                                    // drawn with the depth test again
 void GhostObjectOn(int id, int mode = -1);        // blended (modes 0..5); -1 keeps each mesh's mode
-void GhostObjectOff(int id);
+void GhostObjectOff(int id);                                        // drawn solid again
 void FadeObject(int id, float percent);           // vertex colours or material at percent
 void SetObject(int id, int solid, int transparency, int cull);              // wireframe, blending, culling
 void SetObject(int id, int solid, int transparency, int cull, int filter);  // and stage 0's filter
@@ -108,17 +108,17 @@ struct ObjectVector {
   float x = 0, y = 0, z = 0;
 };
 float ObjectPositionX(int id);  // a glued object's place in the world
-float ObjectPositionY(int id);
-float ObjectPositionZ(int id);
-float ObjectAngleX(int id);
-float ObjectAngleY(int id);
-float ObjectAngleZ(int id);
+float ObjectPositionY(int id);                                      // y of its place in the world
+float ObjectPositionZ(int id);                                      // z of its place in the world
+float ObjectAngleX(int id);                                         // its angle about x, degrees
+float ObjectAngleY(int id);                                         // its angle about y, degrees
+float ObjectAngleZ(int id);                                         // its angle about z, degrees
 ObjectVector ObjectPositionVector(int id);  // the stored position
 ObjectVector ObjectAngleVector(int id);     // the stored angles
 int ObjectVisible(int id);                  // 1 when shown
 float ObjectSizeX(int id, int scaled = 0);  // bounds extent (scaled = 1: times the scale)
-float ObjectSizeY(int id, int scaled = 0);
-float ObjectSizeZ(int id, int scaled = 0);
+float ObjectSizeY(int id, int scaled = 0);                          // bounds extent in y (scaled = 1: times the scale)
+float ObjectSizeZ(int id, int scaled = 0);                          // bounds extent in z (scaled = 1: times the scale)
 float ObjectSize(int id, int scaled = 0);   // radius (scaled = 1: times the mean scale)
 
 }  // namespace zarvo

@@ -41,17 +41,17 @@ void BlurBitmap(int number, int size);
 
 // ---- Queries (without a number: the current bitmap) ------------------------------------------
 int BitmapExists(int number);               // 1 or 0
-int BitmapExists();
-int BitmapWidth(int number);
-int BitmapWidth();
-int BitmapHeight(int number);
-int BitmapHeight();
+int BitmapExists();                         // of the current bitmap
+int BitmapWidth(int number);                // in pixels
+int BitmapWidth();                          // of the current bitmap
+int BitmapHeight(int number);               // in pixels
+int BitmapHeight();                         // of the current bitmap
 int BitmapDepth(int number);                // bits per pixel
-int BitmapDepth();
+int BitmapDepth();                          // of the current bitmap
 int BitmapMirrored(int number);             // 1 after an odd number of MirrorBitmap
-int BitmapMirrored();
+int BitmapMirrored();                       // of the current bitmap
 int BitmapFlipped(int number);              // 1 after an odd number of FlipBitmap
-int BitmapFlipped();
+int BitmapFlipped();                        // of the current bitmap
 
 // ---- Format ---------------------------------------------------------------------------------
 // The pixel format (a format number, 21 for A8R8G8B8, 23 for R5G6B5, ...) of bitmaps made from

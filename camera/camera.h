@@ -35,79 +35,80 @@ void SetCurrentCamera(int id);              // the camera the id-less setters ac
 int CameraExist(int id);                    // 1 or 0
 
 // ---- Place and orientation ------------------------------------------------------------------
-void PositionCamera(int id, float x, float y, float z);
-void PositionCamera(float x, float y, float z);
+void PositionCamera(int id, float x, float y, float z);  // place the camera at (x, y, z)
+void PositionCamera(float x, float y, float z);  // on the current camera
 void RotateCamera(int id, float x, float y, float z);   // the three angles; free rotation off
-void RotateCamera(float x, float y, float z);
-void XRotateCamera(int id, float angle);
-void XRotateCamera(float angle);
-void YRotateCamera(int id, float angle);
-void YRotateCamera(float angle);
-void ZRotateCamera(int id, float angle);
-void ZRotateCamera(float angle);
+void RotateCamera(float x, float y, float z);  // on the current camera
+void XRotateCamera(int id, float angle);    // set the angle about x
+void XRotateCamera(float angle);            // on the current camera
+void YRotateCamera(int id, float angle);    // set the angle about y
+void YRotateCamera(float angle);            // on the current camera
+void ZRotateCamera(int id, float angle);    // set the angle about z
+void ZRotateCamera(float angle);            // on the current camera
 void PointCamera(int id, float x, float y, float z);    // angles that look at the point
-void PointCamera(float x, float y, float z);
+void PointCamera(float x, float y, float z);  // on the current camera
 void SetCameraRotationXYZ(int id);          // Euler order X, then Y, then Z (the default)
 void SetCameraRotationXYZ();                // on camera 0
 void SetCameraRotationZYX(int id);          // Euler order Z, then Y, then X
 void SetCameraRotationZYX();                // on camera 0
 void SetCameraToObjectOrientation(int id, int object);  // copy a 3D object's orientation
-void SetCameraToObjectOrientation(int object);
+void SetCameraToObjectOrientation(int object);  // on the current camera
 
 // ---- Movement -------------------------------------------------------------------------------
 void MoveCamera(int id, float distance);    // along the look direction
-void MoveCamera(float distance);
-void MoveCameraLeft(int id, float distance);
-void MoveCameraLeft(float distance);
-void MoveCameraRight(int id, float distance);
-void MoveCameraRight(float distance);
-void MoveCameraUp(int id, float distance);
-void MoveCameraUp(float distance);
-void MoveCameraDown(int id, float distance);
-void MoveCameraDown(float distance);
+void MoveCamera(float distance);            // on the current camera
+void MoveCameraLeft(int id, float distance);  // along the camera's left direction
+void MoveCameraLeft(float distance);        // on the current camera
+void MoveCameraRight(int id, float distance);  // along the camera's right direction
+void MoveCameraRight(float distance);       // on the current camera
+void MoveCameraUp(int id, float distance);  // along the camera's up direction
+void MoveCameraUp(float distance);          // on the current camera
+void MoveCameraDown(int id, float distance);  // along the camera's down direction
+void MoveCameraDown(float distance);        // on the current camera
 // Up and down arrows move by `move` along the look direction, left and right turn by `turn`
 // degrees about y; the camera is left level (angles x and z 0, free rotation off).
 void ControlCameraWithArrowKeys(int id, float move, float turn);
-void ControlCameraWithArrowKeys(float move, float turn);
+void ControlCameraWithArrowKeys(float move, float turn);  // on the current camera
 // Moves a step towards the point `distance` behind and `height` above (x, y, z) as seen along
 // heading `angle`, and turns towards (x, y, z); each step covers 1/smoothing of the way
 // (smoothing below 1 counts as 1). Free rotation off.
 void FollowCamera(int id, float x, float y, float z, float angle, float distance, float height, float smoothing);
+// On the current camera.
 void FollowCamera(float x, float y, float z, float angle, float distance, float height, float smoothing);
 
 // ---- Free rotation ----------------------------------------------------------------------------
 void TurnCameraLeft(int id, float angle);   // about the camera's own up axis
-void TurnCameraLeft(float angle);
-void TurnCameraRight(int id, float angle);
-void TurnCameraRight(float angle);
+void TurnCameraLeft(float angle);           // on the current camera
+void TurnCameraRight(int id, float angle);  // about the camera's own up axis
+void TurnCameraRight(float angle);          // on the current camera
 void PitchCameraUp(int id, float angle);    // about the camera's own right axis
-void PitchCameraUp(float angle);
-void PitchCameraDown(int id, float angle);
-void PitchCameraDown(float angle);
+void PitchCameraUp(float angle);            // on the current camera
+void PitchCameraDown(int id, float angle);  // about the camera's own right axis
+void PitchCameraDown(float angle);          // on the current camera
 void RollCameraLeft(int id, float angle);   // about the camera's own look axis
-void RollCameraLeft(float angle);
-void RollCameraRight(int id, float angle);
-void RollCameraRight(float angle);
+void RollCameraLeft(float angle);           // on the current camera
+void RollCameraRight(int id, float angle);  // about the camera's own look axis
+void RollCameraRight(float angle);          // on the current camera
 
 // ---- Projection -----------------------------------------------------------------------------
-void SetCameraRange(int id, float nearZ, float farZ);
-void SetCameraRange(float nearZ, float farZ);
+void SetCameraRange(int id, float nearZ, float farZ);  // near and far clipping distances
+void SetCameraRange(float nearZ, float farZ);  // on the current camera
 void SetCameraFOV(int id, float degrees);   // vertical field of view
-void SetCameraFOV(float degrees);
+void SetCameraFOV(float degrees);           // on the current camera
 void SetCameraAspect(int id, float aspect); // width / height; 0 goes back to the viewport's
-void SetCameraAspect(float aspect);
+void SetCameraAspect(float aspect);         // on the current camera
 
 // ---- Viewport, backdrop and clearing --------------------------------------------------------
 // The part of the screen (or target image) the camera draws into, right and bottom excluded;
 // cut to the surface when drawn. A rectangle given backwards is empty and draws nothing.
 void SetCameraView(int id, int left, int top, int right, int bottom);
-void SetCameraView(int left, int top, int right, int bottom);
+void SetCameraView(int left, int top, int right, int bottom);  // on the current camera
 void ClearCameraView(int id);               // clears its viewport now to the backdrop colour
-void ClearCameraView();
+void ClearCameraView();                     // on the current camera
 void ShowBackdrop(int id);                  // clear the viewport to the backdrop colour each frame
-void ShowBackdrop();
-void HideBackdrop(int id);
-void HideBackdrop();
+void ShowBackdrop();                        // on the current camera
+void HideBackdrop(int id);                  // leave the viewport as it is each frame
+void HideBackdrop();                        // on the current camera
 void SetBackdropColor(int id, Colour colour);  // camera 0's also becomes the core's backdrop colour
 void SetBackdropColor(Colour colour);          // on the current camera
 void ColorBackdrop(Colour colour);             // on camera 0
@@ -116,7 +117,7 @@ void ColorBackdrop(Colour colour);             // on camera 0
 // mode 0: none; 1: the scene on the normal's side of the plane through the point is drawn;
 // 2: as 1, and the view is mirrored in the plane (a camera for reflections).
 void SetCameraClip(int id, int mode, float x, float y, float z, float nx, float ny, float nz);
-void SetCameraClip(int mode, float x, float y, float z, float nx, float ny, float nz);
+void SetCameraClip(int mode, float x, float y, float z, float nx, float ny, float nz);  // on the current camera
 
 // ---- Target images --------------------------------------------------------------------------
 // Renders into image `image` (made, or made again, at width x height) instead of the screen.
@@ -127,37 +128,37 @@ void SetCameraToImage(int id, int image, int width, int height, int kind = 0);
 
 // ---- Vectors --------------------------------------------------------------------------------
 void PositionCameraToVector(int id, int vector);  // position from a three-component vector
-void PositionCameraToVector(int vector);
+void PositionCameraToVector(int vector);    // on the current camera
 void RotateCameraToVector(int id, int vector);    // angles from a three-component vector
-void RotateCameraToVector(int vector);
-void SetVectorToCameraPosition(int vector, int id);
+void RotateCameraToVector(int vector);      // on the current camera
+void SetVectorToCameraPosition(int vector, int id);  // the camera's position into a vector
 void SetVectorToCameraPosition(int vector);       // camera 0
-void SetVectorToCameraRotation(int vector, int id);
+void SetVectorToCameraRotation(int vector, int id);  // the camera's angles into a vector
 void SetVectorToCameraRotation(int vector);       // camera 0
 
 // ---- Queries (id-less forms read camera 0) ------------------------------------------------------
-float CameraPositionX(int id);
-float CameraPositionX();
-float CameraPositionY(int id);
-float CameraPositionY();
-float CameraPositionZ(int id);
-float CameraPositionZ();
-float CameraAngleX(int id);
-float CameraAngleX();
-float CameraAngleY(int id);
-float CameraAngleY();
-float CameraAngleZ(int id);
-float CameraAngleZ();
-float CameraLookX(int id);
-float CameraLookX();
-float CameraLookY(int id);
-float CameraLookY();
-float CameraLookZ(int id);
-float CameraLookZ();
+float CameraPositionX(int id);              // position x
+float CameraPositionX();                    // of camera 0
+float CameraPositionY(int id);              // position y
+float CameraPositionY();                    // of camera 0
+float CameraPositionZ(int id);              // position z
+float CameraPositionZ();                    // of camera 0
+float CameraAngleX(int id);                 // angle about x, degrees
+float CameraAngleX();                       // of camera 0
+float CameraAngleY(int id);                 // angle about y, degrees
+float CameraAngleY();                       // of camera 0
+float CameraAngleZ(int id);                 // angle about z, degrees
+float CameraAngleZ();                       // of camera 0
+float CameraLookX(int id);                  // look direction x
+float CameraLookX();                        // of camera 0
+float CameraLookY(int id);                  // look direction y
+float CameraLookY();                        // of camera 0
+float CameraLookZ(int id);                  // look direction z
+float CameraLookZ();                        // of camera 0
 
 // ---- Automatic placement ------------------------------------------------------------------------
 void EnableAutoCamera();                    // new 3D objects place the current camera to show them
-void DisableAutoCamera();
+void DisableAutoCamera();                   // new 3D objects leave the camera where it is
 
 // ---- Reserved -------------------------------------------------------------------------------
 void CameraReserved1();                     // reports runtime error 116, nothing else

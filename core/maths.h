@@ -5,9 +5,9 @@
 namespace zarvo {
 
 // ---- Trigonometry in degrees ----------------------------------------------------------------
-float Cos(float degrees);
-float Sin(float degrees);
-float Tan(float degrees);
+float Cos(float degrees);    // cosine
+float Sin(float degrees);    // sine
+float Tan(float degrees);    // tangent
 float HCos(float degrees);   // cosh of the angle in radians
 float HSin(float degrees);   // sinh of the angle in radians
 float HTan(float degrees);   // tanh of the angle in radians
@@ -17,18 +17,18 @@ float Atan(float value);     // in degrees
 float AtanFull(float a, float b);  // atan2(a, b) in degrees
 
 // ---- Float maths (angles in radians) --------------------------------------------------------
-float Sqrt(float value);
-float Abs(float value);
-float Exp(float value);
-float Ceil(float value);
-float Floor(float value);
-float Pow(float base, float exponent);
-float CosRad(float radians);
-float SinRad(float radians);
-float AcosRad(float value);
-float AsinRad(float value);
-float AtanRad(float value);
-float AtanFullRad(float a, float b);
+float Sqrt(float value);     // square root
+float Abs(float value);      // absolute value
+float Exp(float value);      // e to the value
+float Ceil(float value);     // the smallest whole number not below
+float Floor(float value);    // the largest whole number not above
+float Pow(float base, float exponent);  // base to the exponent
+float CosRad(float radians);  // cosine
+float SinRad(float radians);  // sine
+float AcosRad(float value);  // in radians
+float AsinRad(float value);  // in radians
+float AtanRad(float value);  // in radians
+float AtanFullRad(float a, float b);  // atan2(a, b) in radians
 int Int(float value);  // truncated toward zero; NaN gives 0, out-of-range values saturate
 
 // ---- Angles and motion ----------------------------------------------------------------------

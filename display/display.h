@@ -40,32 +40,32 @@ void SetWindowTitle(const char* title);                // store and show the tit
 void SetWindowLayout(int style, int caption, int icon);
 void SetWindowPosition(int x, int y);                  // outer top-left corner on the desktop
 void SetWindowSize(int width, int height);             // client size
-void HideWindow();
-void ShowWindow();
-void MinimizeWindow();
-void MaximizeWindow();
-void RestoreWindow();
+void HideWindow();                                     // the window disappears; the program runs on
+void ShowWindow();                                     // shows a hidden window
+void MinimizeWindow();                                 // to the task bar
+void MaximizeWindow();                                 // to the whole desktop
+void RestoreWindow();                                  // back from minimized or maximized
 // Other programs' windows are found by title on X11 only; elsewhere only this program's own
 // window can be found (any other title gives 0 and the commands do nothing).
 int WindowExists(const char* title);                   // 1 when a top-level window has this title
 void WindowToBack();                                   // under every other window
 void WindowToFront();                                  // on top, focused
-void WindowToBackByTitle(const char* title);
-void WindowToFrontByTitle(const char* title);
+void WindowToBackByTitle(const char* title);           // WindowToBack on the window with this title
+void WindowToFrontByTitle(const char* title);          // WindowToFront on the window with this title
 int WindowActivated();                                 // 1 once after the window was activated
 
 // ---- Screen ---------------------------------------------------------------------------------
-int ScreenWidth();
-int ScreenHeight();
+int ScreenWidth();                                     // width of the display, pixels
+int ScreenHeight();                                    // height of the display, pixels
 int ScreenDepth();                                     // bits of the last set-up: 16 or 32
-int IsWindowed();
+int IsWindowed();                                      // 1 in a window, 0 full screen
 int ScreenFps();                                       // frames per second; call once per frame
 void SetGamma(int red, int green, int blue);           // 255 is neutral; entry i = i x value
 void GetGamma(int* red, int* green, int* blue);        // the last values given to SetGamma
 
 // ---- Back buffer ----------------------------------------------------------------------------
 void LockBackBuffer();                                 // lock the whole back buffer
-void UnlockBackBuffer();
+void UnlockBackBuffer();                               // end direct access to the back buffer
 void* GetBackBufferPointer();                          // first pixel; null when nothing is locked
 int GetBackBufferWidth();                              // -1 when nothing is locked
 int GetBackBufferHeight();                             // -1 when nothing is locked

@@ -33,7 +33,7 @@ void CopyArea(int x, int y, int width, int height, int sourceX, int sourceY);
 // ---- Pixels ---------------------------------------------------------------------------------
 Colour Point(int x, int y);                 // the pixel's colour; 0 outside the surface
 void LockPixels();                          // lock the surface for direct access (and faster dots)
-void UnlockPixels();
+void UnlockPixels();                        // end direct access to the surface
 void* GetPixelsPointer();                   // the locked surface's first pixel; null when unlocked
 int GetPixelsPitch();                       // bytes from one row to the next; 0 when unlocked
 void ReadBytesPerPixel();                   // take the current render surface's pixel size again

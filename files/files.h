@@ -57,10 +57,10 @@ void StopExecutable(int processId);               // ask a program this one star
 int ExecutableRunning(int processId);             // 1 while a program this one started runs
 
 // ---- Shared maps (1024 bytes by name, shared with other programs) -----------------------------
-void WriteFilemapValue(const char* name, int value);
+void WriteFilemapValue(const char* name, int value);  // a 32-bit number at the map's start
 void WriteFilemapString(const char* name, const char* text);  // at most 1000 characters, else ignored
-int ReadFilemapValue(const char* name);
-char* ReadFilemapString(char* previous, const char* name);
+int ReadFilemapValue(const char* name);           // the number at the map's start
+char* ReadFilemapString(char* previous, const char* name);  // the map's text
 
 // ---- This program -------------------------------------------------------------------------------
 char* AppName(char* previous);                    // the executable's full path
@@ -69,7 +69,7 @@ char* WindowsDir(char* previous);                 // the system's shared data fo
 // ---- File slots 1..64: opening ------------------------------------------------------------------
 void OpenToRead(int slot, const char* file);      // 8213 slot, 8203 open, 105 no such file
 void OpenToWrite(int slot, const char* file);     // a new file only; an existing one is left alone
-void CloseFile(int slot);
+void CloseFile(int slot);                         // write out what is left and free the slot
 int FileOpen(int slot);                           // 1 while the slot holds a file
 int FileEnd(int slot);                            // 1 once a read went past the end
 
@@ -77,17 +77,17 @@ int FileEnd(int slot);                            // 1 once a read went past the
 int ReadByte(int slot);                           // 0..255
 int ReadWord(int slot);                           // 0..65535
 int ReadLong(int slot);                           // signed 32 bits
-float ReadFloat(int slot);
+float ReadFloat(int slot);                        // 32-bit float
 void ReadByte(int slot, int* value);              // the same, stored into *value
-void ReadWord(int slot, int* value);
-void ReadLong(int slot, int* value);
-void ReadFloat(int slot, float* value);
+void ReadWord(int slot, int* value);              // the same, stored into *value
+void ReadLong(int slot, int* value);              // the same, stored into *value
+void ReadFloat(int slot, float* value);           // the same, stored into *value
 char* ReadString(char* previous, int slot);       // one line, without its CR LF
 void SkipBytes(int slot, std::int64_t count);     // move on; past the end sets the end flag
 void WriteByte(int slot, int value);              // the low 8 bits
 void WriteWord(int slot, int value);              // the low 16 bits
-void WriteLong(int slot, int value);
-void WriteFloat(int slot, float value);
+void WriteLong(int slot, int value);              // 32 bits
+void WriteFloat(int slot, float value);           // 32-bit float
 void WriteString(int slot, const char* text);     // the text, then CR LF
 
 // ---- File slots: blocks ---------------------------------------------------------------------------

@@ -15,22 +15,22 @@ namespace zarvo {
 
 // ---- Store ----------------------------------------------------------------------------------------
 void MakeMemblock(int memblock, std::int64_t size);  // a new zero-filled block
-void DeleteMemblock(int memblock);
+void DeleteMemblock(int memblock);                      // frees the block
 int MemblockExist(int memblock);                      // 1 or 0
 void* GetMemblockPtr(int memblock);                   // its bytes, valid until deleted or replaced
-std::int64_t GetMemblockSize(int memblock);
+std::int64_t GetMemblockSize(int memblock);             // in bytes
 // Copies bytes between memblocks 1..255 (overlapping ranges too).
 void CopyMemblock(int from, int to, std::int64_t fromPosition, std::int64_t toPosition, std::int64_t bytes);
 
 // ---- Values (little-endian) -----------------------------------------------------------------------
 void WriteMemblockByte(int memblock, std::int64_t position, int value);   // 0..255
-int MemblockByte(int memblock, std::int64_t position);
+int MemblockByte(int memblock, std::int64_t position);  // 0..255
 void WriteMemblockWord(int memblock, std::int64_t position, int value);   // 0..65535
-int MemblockWord(int memblock, std::int64_t position);
-void WriteMemblockDword(int memblock, std::int64_t position, std::uint32_t value);
-std::uint32_t MemblockDword(int memblock, std::int64_t position);
-void WriteMemblockFloat(int memblock, std::int64_t position, float value);
-float MemblockFloat(int memblock, std::int64_t position);
+int MemblockWord(int memblock, std::int64_t position);  // 0..65535
+void WriteMemblockDword(int memblock, std::int64_t position, std::uint32_t value);  // 32 bits
+std::uint32_t MemblockDword(int memblock, std::int64_t position);  // 32 bits
+void WriteMemblockFloat(int memblock, std::int64_t position, float value);  // 32-bit float
+float MemblockFloat(int memblock, std::int64_t position);  // 32-bit float
 
 // ---- Images and bitmaps ---------------------------------------------------------------------------
 // Layout: width, height, depth (32-bit each), then the rows from the top without gaps;

@@ -28,7 +28,7 @@ void SaveImage(const char* file, int image, int compression = 0);
 // key, power-of-two texture; 1: colour key, exact size; 2: no key, power of two; 3: no key, exact.
 void GetImage(int image, int left, int top, int right, int bottom, int textureFlag = 0);
 void PasteImage(int image, int x, int y, int transparent = 0);  // draw it now at (x, y)
-void DeleteImage(int image);
+void DeleteImage(int image);             // frees the image and its texture
 int ImageExist(int image);                                     // 1 or 0
 void SetImageColorKey(int red, int green, int blue);           // the colour loads make transparent
 ImageTexture* MakeImage(int image, int width, int height);    // empty, in the default format
@@ -41,24 +41,24 @@ void SetImageTranslucency(int image, int alpha);  // alpha of every non-zero pix
 void SetImageMemoryMode(int mode);       // 0, 1 or 2; stored only
 
 // ---- Pixels -----------------------------------------------------------------------------------
-void LockImage(int image);
-void UnlockImage(int image);
+void LockImage(int image);               // before WriteImagePixel and ReadImagePixel
+void UnlockImage(int image);             // ends the pixel access
 // Pixel (x, y) of a locked image, inside the picture; the colour is converted to the image's
 // format (16-bit images keep the high bits of each channel).
 void WriteImagePixel(int image, int y, int x, int alpha, int red, int green, int blue);
-void ReadImagePixel(int image, int y, int x, int* red, int* green, int* blue);
+void ReadImagePixel(int image, int y, int x, int* red, int* green, int* blue);  // the pixel's channels, 0..255
 
 // ---- Icons ------------------------------------------------------------------------------------
 IconHandle LoadIcon(const char* file);   // an .ico file's icon at 48 x 48; null when none
-void FreeIcon(IconHandle icon);
+void FreeIcon(IconHandle icon);          // frees a LoadIcon handle
 void ImageUnsupported();                 // reports 116
 
 // ---- Queries (also the services other modules read images by) -------------------------------
 ImageTexture* GetImageTexture(int image);  // null when absent
 int ImageWidth(int image);                 // picture size, -1 when absent
-int ImageHeight(int image);
+int ImageHeight(int image);              // picture size, -1 when absent
 float ImageUExtent(int image);             // share of the texture the picture fills, 1.0 when absent
-float ImageVExtent(int image);
+float ImageVExtent(int image);           // the same for the height
 int ImageFound(int image);                 // 1 or 0; negative (internal) numbers allowed
 const char* ImageName(int image);          // the file name it was loaded from; null when absent
 

@@ -33,7 +33,7 @@ void SetDirectionalLight(int id, float x, float y, float z);    // parallel rays
 void SetLightRange(int id, float range);    // range, and quadratic attenuation 1 / (range / 3)²
 
 // ---- Place and direction --------------------------------------------------------------------
-void PositionLight(int id, float x, float y, float z);
+void PositionLight(int id, float x, float y, float z);  // where a point or spot light shines from
 void RotateLight(int id, float x, float y, float z);  // direction (0, 0, 1) turned by the angles
 void PointLight(int id, float x, float y, float z);   // direction towards the point
 
@@ -51,41 +51,41 @@ void SetLightAttenuation2(int id, float value);       // quadratic attenuation
 void ApplyLight(int id);                    // hands the stored light to the device
 
 // ---- Showing ----------------------------------------------------------------------------------
-void HideLight(int id);
-void ShowLight(int id);
+void HideLight(int id);                     // switched off; kept in the store
+void ShowLight(int id);                     // switched on again
 
 // ---- Scene lighting -----------------------------------------------------------------------------
-void EnableSpecularLighting();
-void DisableSpecularLighting();
+void EnableSpecularLighting();              // lights add specular highlights
+void DisableSpecularLighting();             // no specular highlights
 void EnableNormalization();                 // normals made unit length after transforming
-void DisableNormalization();
+void DisableNormalization();                // normals used as transformed
 void SetAmbientLight(int percentage);       // ambient light = percentage of the ambient colour (25 at start)
 void ColorAmbientLight(Colour colour);      // ambient colour 0xRRGGBB (white at start)
 
 // ---- Fog ------------------------------------------------------------------------------------
 // Linear fog from start to end distance (0 and 3000 at start) in the fog colour (black at start).
 void FogOn();
-void FogOff();
+void FogOff();                              // no fog
 void FogColor(Colour colour);               // 0xRRGGBB, kept for the next FogOn too
-void FogColor(int red, int green, int blue);
+void FogColor(int red, int green, int blue);  // 0..255 each, kept as well
 void FogDistance(int end);                  // fog all the way from the camera to end
-void FogDistance(int start, int end);
+void FogDistance(int start, int end);       // fog from start, thickest at end
 
 // ---- Queries ----------------------------------------------------------------------------------
 int LightType(int id);                      // 1 directional, 2 point, 3 spot; -1 on an error
-float LightPositionX(int id);
-float LightPositionY(int id);
-float LightPositionZ(int id);
-float LightDirectionX(int id);
-float LightDirectionY(int id);
-float LightDirectionZ(int id);
-float LightRange(int id);
+float LightPositionX(int id);               // where it shines from
+float LightPositionY(int id);               // where it shines from
+float LightPositionZ(int id);               // where it shines from
+float LightDirectionX(int id);              // where it shines to
+float LightDirectionY(int id);              // where it shines to
+float LightDirectionZ(int id);              // where it shines to
+float LightRange(int id);                   // how far it reaches
 int LightVisible(int id);                   // 1 when shown
 
 // ---- Vectors --------------------------------------------------------------------------------
 void PositionLightToVector(int id, int vector);      // position from a three-component vector
 void RotateLightToVector(int id, int vector);        // direction from the vector's angles, as RotateLight
-void SetVectorToLightPosition(int vector, int id);
-void SetVectorToLightDirection(int vector, int id);
+void SetVectorToLightPosition(int vector, int id);  // the light's position into a vector
+void SetVectorToLightDirection(int vector, int id);  // the light's direction into a vector
 
 }  // namespace zarvo

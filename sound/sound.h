@@ -85,17 +85,17 @@ int GetSoundPan(int id);                                   // the pan; 0 for a p
 int GetSoundSpeed(int id);                                 // the playback frequency, Hz
 int GetSoundVolume(int id);                                // the volume as last set
 float SoundPositionX(int id);                              // the position, command units
-float SoundPositionY(int id);
-float SoundPositionZ(int id);
+float SoundPositionY(int id);                              // the position's y, command units
+float SoundPositionZ(int id);                              // the position's z, command units
 float GetSoundPositionX(int id);                           // the position, units of distance
-float GetSoundPositionY(int id);
-float GetSoundPositionZ(int id);
+float GetSoundPositionY(int id);                           // the position's y, units of distance
+float GetSoundPositionZ(int id);                           // the position's z, units of distance
 float ListenerPositionX();                                 // the listener's position, command units
-float ListenerPositionY();
-float ListenerPositionZ();
+float ListenerPositionY();                                 // the listener's y, command units
+float ListenerPositionZ();                                 // the listener's z, command units
 float ListenerAngleX();                                    // the listener's angles, degrees
-float ListenerAngleY();
-float ListenerAngleZ();
+float ListenerAngleY();                                    // the listener's angle about y, degrees
+float ListenerAngleZ();                                    // the listener's angle about z, degrees
 
 // ---- Reserved -----------------------------------------------------------------------------------
 float SoundReserved1();                                    // returns 0.0, nothing else

@@ -14,14 +14,14 @@ void Sprite(int sprite, float x, float y, int image);  // make it, or move it (a
 void SetSprite(int sprite, int backgroundMode, int transparent);
 void PasteSprite(int sprite, float x, float y);      // draw it there now; its own position stays
 void CloneSprite(int sprite, int newSprite);         // 321 when newSprite exists
-void DeleteSprite(int sprite);
+void DeleteSprite(int sprite);                       // removes it from the screen and the store
 void MoveSprite(int sprite, float distance);         // along its angle (0 is up the screen)
 void OffsetSprite(int sprite, int x, int y);         // hot spot in unscaled pixels
 
 // ---- Size, angle and looks --------------------------------------------------------------------
 void SizeSprite(int sprite, int width, int height);  // on-screen size in pixels (312 negative)
 void ScaleSprite(int sprite, float percent);         // 100 = as the image (311 outside 0..250,000)
-void StretchSprite(int sprite, int xPercent, int yPercent);
+void StretchSprite(int sprite, int xPercent, int yPercent);  // width and height scaled apart
 void RotateSprite(int sprite, float angle);          // degrees, clockwise about the hot spot
 void MirrorSprite(int sprite);                       // toggles left-right
 void FlipSprite(int sprite);                         // toggles upside down
@@ -31,10 +31,10 @@ void SetSpriteImage(int sprite, int image);          // show another image, keep
 void SetSpriteTextureCoord(int sprite, int vertex, float u, float v);  // vertex 0..3 (317 above)
 void SetSpritePriority(int sprite, int priority);    // higher draws later; negative never draws
 void SetSpriteFilter(int mode);                      // 0 point sampling, other values linear
-void HideSprite(int sprite);
-void ShowSprite(int sprite);
-void HideAllSprites();
-void ShowAllSprites();
+void HideSprite(int sprite);                         // not drawn until shown again
+void ShowSprite(int sprite);                         // drawn again
+void HideAllSprites();                               // HideSprite on every sprite
+void ShowAllSprites();                               // ShowSprite on every sprite
 
 // ---- Animation ----------------------------------------------------------------------------------
 // Loads `file` into `image` as a sheet of across x down frames and makes the sprite show frame 1
@@ -49,21 +49,21 @@ void PlaySprite(int sprite, int firstFrame, int lastFrame, int delay);
 // ---- Queries (301 or 302 give the value in brackets) ------------------------------------------
 int SpriteExist(int sprite);       // 1 or 0 (0)
 int SpriteX(int sprite);           // position, whole pixels (-1)
-int SpriteY(int sprite);
+int SpriteY(int sprite);                             // position y, whole pixels (-1)
 int SpriteImage(int sprite);       // (-1)
 int SpriteWidth(int sprite);       // on-screen size (-1)
-int SpriteHeight(int sprite);
+int SpriteHeight(int sprite);                        // on-screen height (-1)
 int SpriteScaleX(int sprite);      // percent (-1)
-int SpriteScaleY(int sprite);
+int SpriteScaleY(int sprite);                        // vertical scale, percent (-1)
 int SpriteMirrored(int sprite);    // 1 or 0 (0)
-int SpriteFlipped(int sprite);
+int SpriteFlipped(int sprite);                       // 1 or 0 (0)
 int SpriteOffsetX(int sprite);     // hot spot (-1)
-int SpriteOffsetY(int sprite);
+int SpriteOffsetY(int sprite);                       // hot spot y (-1)
 float SpriteAngle(int sprite);     // degrees (-1)
 int SpriteAlpha(int sprite);       // tint (-1)
-int SpriteRed(int sprite);
-int SpriteGreen(int sprite);
-int SpriteBlue(int sprite);
+int SpriteRed(int sprite);                           // tint red (-1)
+int SpriteGreen(int sprite);                         // tint green (-1)
+int SpriteBlue(int sprite);                          // tint blue (-1)
 int SpriteFrame(int sprite);       // sheet frame shown, or the image number (-1)
 int SpriteVisible(int sprite);     // 1 or 0 (-1)
 // The sprite the bounding boxes overlap: other > 0 tests that one (1 or 0), other 0 finds the
