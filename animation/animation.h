@@ -10,18 +10,18 @@ namespace zarvo {
 // Empties the slot, then opens the file: a video stream is needed; its sound, if any, plays too.
 // The placement becomes (0, 0) and the video's own size.
 void LoadAnimation(const char* file, int animation);
-void DeleteAnimation(int animation);
+void DeleteAnimation(int animation);  // stops it and empties the slot
 
 // ---- Playing ------------------------------------------------------------------------------------
 void PlayAnimation(int animation);                                            // from the start, where it is placed
 void PlayAnimation(int animation, int left, int top, int right, int bottom);  // placed there first
 void PlayAnimation(int animation, int image);  // each picture into the image (made at the video's size when absent)
-void LoopAnimation(int animation);
-void LoopAnimation(int animation, int left, int top, int right, int bottom);
-void LoopAnimation(int animation, int image);
+void LoopAnimation(int animation);  // as PlayAnimation, starting again at the end
+void LoopAnimation(int animation, int left, int top, int right, int bottom);  // placed there first
+void LoopAnimation(int animation, int image);  // each picture into the image
 void StopAnimation(int animation);    // stop and rewind; nothing is drawn
 void PauseAnimation(int animation);   // the picture stays
-void ResumeAnimation(int animation);
+void ResumeAnimation(int animation);  // goes on from where it was paused
 // The on-screen rectangle (right and bottom excluded); an inverted or empty one draws nothing.
 void PlaceAnimation(int animation, int left, int top, int right, int bottom);
 
@@ -31,14 +31,14 @@ void SetAnimationSpeed(int animation, int speed);    // percent, pictures and so
 
 // ---- Queries (2001 or 2004 give 0) ----------------------------------------------------------------
 int AnimationExist(int animation);   // 1 or 0 (2001 only)
-int AnimationPlaying(int animation);
-int AnimationPaused(int animation);
-int AnimationLooping(int animation);
+int AnimationPlaying(int animation);  // 1 while playing (paused included)
+int AnimationPaused(int animation);  // 1 while paused
+int AnimationLooping(int animation);  // 1 when started by LoopAnimation
 int AnimationVolume(int animation);  // as last set: 100 after a load
-int AnimationSpeed(int animation);
+int AnimationSpeed(int animation);  // as last set: 100 after a load
 int AnimationPositionX(int animation);  // the placement's left and top
-int AnimationPositionY(int animation);
+int AnimationPositionY(int animation);  // the placement's top
 int AnimationWidth(int animation);      // the placement's size (the video's own after a load)
-int AnimationHeight(int animation);
+int AnimationHeight(int animation);  // the placement's height
 
 }  // namespace zarvo

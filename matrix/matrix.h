@@ -53,7 +53,7 @@ int MatrixTileCount(int id);                      // across x down
 int MatrixTextureState(int id);                   // 1 when textured
 int MatrixWireframeState(int id);                 // the wireframe flag
 float MatrixPositionX(int id);                    // position
-float MatrixPositionY(int id);
-float MatrixPositionZ(int id);
+float MatrixPositionY(int id);  // position
+float MatrixPositionZ(int id);  // position
 
 }  // namespace zarvo

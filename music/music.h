@@ -10,14 +10,14 @@ namespace zarvo {
 // ---- Loading ------------------------------------------------------------------------------------
 void LoadMusic(const char* file, int music);  // a music file, its decoder chosen by its content
 void LoadCDMusic(int track, int music);       // track 1, 2, ... of the CD
-void DeleteMusic(int music);
+void DeleteMusic(int music);  // stops the piece and empties the slot
 
 // ---- Playing ------------------------------------------------------------------------------------
 void PlayMusic(int music);    // once, from where it is (a piece that has ended stays at its end)
 void LoopMusic(int music);    // over and over, without a gap
 void StopMusic(int music);    // stop and rewind
-void PauseMusic(int music);
-void ResumeMusic(int music);
+void PauseMusic(int music);  // holds the piece where it is
+void ResumeMusic(int music);  // goes on from where it was paused
 
 // ---- Volume and speed ---------------------------------------------------------------------------
 // Percent: 100 full, 50 is -12.5 dB, 0 and below silent, above 100 heard as 100 (kept as given).
@@ -29,10 +29,10 @@ void SetMusicSpeed(int music, int speed);
 // ---- Queries ------------------------------------------------------------------------------------
 int MusicExist(int music);    // 1 or 0
 int MusicPlaying(int music);  // 1 or 0
-int MusicLooping(int music);
-int MusicPaused(int music);
+int MusicLooping(int music);  // 1 when started by LoopMusic
+int MusicPaused(int music);  // 1 while paused
 int GetMusicVolume(int music);  // as last set: 100 for a new file piece, 0 for a new CD piece
-int GetMusicSpeed(int music);
+int GetMusicSpeed(int music);  // percent, as last set: 100 after a load
 int GetNumberOfCDTracks();      // 0 when there is no CD
 
 }  // namespace zarvo

@@ -9,6 +9,7 @@ namespace zarvo {
 
 // ---- Connection -----------------------------------------------------------------------------------
 int FtpConnect(const char* server, const char* user, const char* password);  // "host[:port]"; 1 when connected
+// The same: there is no dial-up, so the window handling does nothing.
 int FtpConnect(const char* server, const char* user, const char* password, int windowHandling);
 int FtpReconnect();                          // FtpConnect with the values stored by the last one
 void FtpDisconnect();                        // close the connection

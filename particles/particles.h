@@ -26,28 +26,28 @@ void SetParticleColorPercent(int id, int red, int green, int blue);  // 0..100
 void SetParticleTime(int id, float time);             // the emitter's clock
 
 // ---- Placement --------------------------------------------------------------------------------------
-void PositionParticles(int id, float x, float y, float z);
+void PositionParticles(int id, float x, float y, float z);  // moves the emitter
 void RotateParticles(int id, float x, float y, float z);              // degrees
 void PositionParticleEmissions(int id, float x, float y, float z);   // the fountain's mouth, in world units
-void PositionParticlesToVector(int id, int vector);
-void RotateParticlesToVector(int id, int vector);
-void SetVectorToParticlesPosition(int vector, int id);
-void SetVectorToParticlesRotation(int vector, int id);
+void PositionParticlesToVector(int id, int vector);  // position from a 3D vector
+void RotateParticlesToVector(int id, int vector);  // angles from a 3D vector, in degrees
+void SetVectorToParticlesPosition(int vector, int id);  // the emitter's position into a 3D vector
+void SetVectorToParticlesRotation(int vector, int id);  // the emitter's angles into a 3D vector
 
 // ---- Visibility and blending --------------------------------------------------------------------
-void HideParticles(int id);
-void ShowParticles(int id);
+void HideParticles(int id);  // not drawn; it still moves
+void ShowParticles(int id);  // drawn again
 void GhostParticlesOn(int id, int mode);                // blend mode -1..5
 void GhostParticlesOn(int id, int mode, int percent);   // see-through by percent 0..100 instead
 void GhostParticlesOff(int id);                         // opaque
 
 // ---- Queries -----------------------------------------------------------------------------------------
 int ParticlesExist(int id);  // 1 or 0
-float ParticlesPositionX(int id);
-float ParticlesPositionY(int id);
-float ParticlesPositionZ(int id);
-float ParticlesAngleX(int id);
-float ParticlesAngleY(int id);
-float ParticlesAngleZ(int id);
+float ParticlesPositionX(int id);  // position
+float ParticlesPositionY(int id);  // position
+float ParticlesPositionZ(int id);  // position
+float ParticlesAngleX(int id);  // angles, in degrees
+float ParticlesAngleY(int id);  // angles, in degrees
+float ParticlesAngleZ(int id);  // angles, in degrees
 
 }  // namespace zarvo

@@ -39,22 +39,24 @@ int DLLCallExist(int library, const char* function);   // 1 when the library def
 // Calls a function the library defines, with 32-bit integer arguments in order, and returns its
 // 32-bit result (0 when nothing was called).
 int CallDLL(int library, const char* function);
-int CallDLL(int library, const char* function, std::int32_t a1);
-int CallDLL(int library, const char* function, std::int32_t a1, std::int32_t a2);
-int CallDLL(int library, const char* function, std::int32_t a1, std::int32_t a2, std::int32_t a3);
-int CallDLL(int library, const char* function, std::int32_t a1, std::int32_t a2, std::int32_t a3, std::int32_t a4);
+int CallDLL(int library, const char* function, std::int32_t a1);  // 1 argument
+int CallDLL(int library, const char* function, std::int32_t a1, std::int32_t a2);  // 2 arguments
+int CallDLL(int library, const char* function, std::int32_t a1, std::int32_t a2, std::int32_t a3);  // 3 arguments
+int CallDLL(int library, const char* function, std::int32_t a1, std::int32_t a2, std::int32_t a3,
+            std::int32_t a4);  // 4 arguments
 int CallDLL(int library, const char* function, std::int32_t a1, std::int32_t a2, std::int32_t a3, std::int32_t a4,
-            std::int32_t a5);
+            std::int32_t a5);  // 5 arguments
 int CallDLL(int library, const char* function, std::int32_t a1, std::int32_t a2, std::int32_t a3, std::int32_t a4,
-            std::int32_t a5, std::int32_t a6);
+            std::int32_t a5, std::int32_t a6);  // 6 arguments
 int CallDLL(int library, const char* function, std::int32_t a1, std::int32_t a2, std::int32_t a3, std::int32_t a4,
-            std::int32_t a5, std::int32_t a6, std::int32_t a7);
+            std::int32_t a5, std::int32_t a6, std::int32_t a7);  // 7 arguments
 int CallDLL(int library, const char* function, std::int32_t a1, std::int32_t a2, std::int32_t a3, std::int32_t a4,
-            std::int32_t a5, std::int32_t a6, std::int32_t a7, std::int32_t a8);
+            std::int32_t a5, std::int32_t a6, std::int32_t a7, std::int32_t a8);  // 8 arguments
 int CallDLL(int library, const char* function, std::int32_t a1, std::int32_t a2, std::int32_t a3, std::int32_t a4,
-            std::int32_t a5, std::int32_t a6, std::int32_t a7, std::int32_t a8, std::int32_t a9);
+            std::int32_t a5, std::int32_t a6, std::int32_t a7, std::int32_t a8, std::int32_t a9);  // 9 arguments
 int CallDLL(int library, const char* function, std::int32_t a1, std::int32_t a2, std::int32_t a3, std::int32_t a4,
-            std::int32_t a5, std::int32_t a6, std::int32_t a7, std::int32_t a8, std::int32_t a9, std::int32_t a10);
+            std::int32_t a5, std::int32_t a6, std::int32_t a7, std::int32_t a8, std::int32_t a9,
+            std::int32_t a10);  // 10 arguments
 // The same with `count` (0 to 32) arguments taken from an array.
 int CallDLLArray(int library, const char* function, const std::int32_t* arguments, int count);
 

@@ -46,6 +46,12 @@ NO_PICTURE = {
                       "real time, so its last frame depends on the machine's frame rate",
     "sprite-sprite_bench": "it measures the machine's speed, and its last frame is wherever the measuring "
                            "stopped",
+    "animation-video_sprite": "its clip plays and its sprite turns by the clock, so its last frame depends "
+                              "on the moment it ends",
+    "matrix-snow_walk": "its walk and its snow run by the clock, so its last frame depends on the moment "
+                        "it ends",
+    "net-chat": "its lines come from a timed script and travel between two programs, so what its last "
+                "frame shows depends on the machine's timing",
 }
 # Examples that show no frame, or only an empty one, print their results instead.
 PRINTS = "it prints its results (its window, if it opens one, stays empty)"
