@@ -208,14 +208,14 @@ constexpr int kFps = 30;
 std::string VideoClip() {
   const std::string path = (Folder() / "clip_640x480.avi").string();
   if (std::filesystem::exists(path)) return path;
-  zarvo::testing::ClipSpec spec = zarvo::testing::YuvClip();
-  spec.width = 640;
-  spec.height = 480;
-  spec.fps = kFps;
-  spec.frames = 2 * kFps;
-  spec.textured = true;
+  zarvo::testing::ClipPlan plan = zarvo::testing::YuvClip();
+  plan.width = 640;
+  plan.height = 480;
+  plan.fps = kFps;
+  plan.frames = 2 * kFps;
+  plan.textured = true;
   std::string error;
-  return zarvo::testing::WriteClip(path, spec, error) ? path : "";
+  return zarvo::testing::WriteClip(path, plan, error) ? path : "";
 }
 
 void BM_VideoFrame(benchmark::State& state) {

@@ -29,10 +29,10 @@ class AnimationTest : public DisplayTest {
   }
 
   // A clip written by the generator into the test's folder; its path.
-  std::string Clip(const std::string& name, const ClipSpec& spec) {
+  std::string Clip(const std::string& name, const ClipPlan& plan) {
     std::string error;
     const std::string path = folder / name;
-    EXPECT_TRUE(WriteClip(path, spec, error)) << error;
+    EXPECT_TRUE(WriteClip(path, plan, error)) << error;
     return path;
   }
   std::string RgbClip() { return Clip("clip_rgb.mkv", testing::RgbClip()); }

@@ -63,7 +63,7 @@ TEST_F(Slots, BadFilesFailWithTheSlotEmpty) {
   const std::string clip = RgbClip();
   const std::string bytes = testing::TempFolder::read(clip);
   std::filesystem::create_directory(folder / "folder");
-  testing::ClipSpec huge = testing::YuvClip();
+  testing::ClipPlan huge = testing::YuvClip();
   huge.width = 4112;
   huge.height = 16;
   huge.frames = 1;

@@ -52,20 +52,20 @@ bool Encode(AVFormatContext* format, AVCodecContext* codec, AVStream* stream, co
   return r == AVERROR(EAGAIN) || r == AVERROR_EOF ? true : Fail(error, "encoding", r);
 }
 
-CodecPtr PictureEncoder(const ClipSpec& spec, const AVFormatContext* format, std::string& error) {
-  const bool rgb = spec.codec == ClipSpec::Codec::Ffv1Rgb;
+CodecPtr PictureEncoder(const ClipPlan& plan, const AVFormatContext* format, std::string& error) {
+  const bool rgb = plan.codec == ClipPlan::Codec::Ffv1Rgb;
   const AVCodec* codec = avcodec_find_encoder(rgb ? AV_CODEC_ID_FFV1 : AV_CODEC_ID_MPEG4);
   if (codec == nullptr) {
     Fail(error, "no picture encoder");
     return nullptr;
   }
   CodecPtr c(avcodec_alloc_context3(codec));
-  c->width = spec.width;
-  c->height = spec.height;
-  c->time_base = {1, spec.fps};
-  c->framerate = {spec.fps, 1};
+  c->width = plan.width;
+  c->height = plan.height;
+  c->time_base = {1, plan.fps};
+  c->framerate = {plan.fps, 1};
   c->pix_fmt = rgb ? AV_PIX_FMT_BGR0 : AV_PIX_FMT_YUV420P;
-  c->gop_size = spec.fps;
+  c->gop_size = plan.fps;
   if (!rgb) {  // the best quality MPEG-4 Part 2 has: quantiser 2
     c->flags |= AV_CODEC_FLAG_QSCALE;
     c->global_quality = FF_QP2LAMBDA * 2;
@@ -79,13 +79,13 @@ CodecPtr PictureEncoder(const ClipSpec& spec, const AVFormatContext* format, std
   return c;
 }
 
-CodecPtr SoundEncoder(const ClipSpec& spec, const AVFormatContext* format, std::string& error) {
+CodecPtr SoundEncoder(const ClipPlan& plan, const AVFormatContext* format, std::string& error) {
   const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_PCM_S16LE);
   CodecPtr c(avcodec_alloc_context3(codec));
   c->sample_fmt = AV_SAMPLE_FMT_S16;
-  c->sample_rate = spec.soundRate;
+  c->sample_rate = plan.soundRate;
   av_channel_layout_default(&c->ch_layout, 1);
-  c->time_base = {1, spec.soundRate};
+  c->time_base = {1, plan.soundRate};
   if (format->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   const int r = avcodec_open2(c.get(), codec, nullptr);
   if (r < 0) {
@@ -106,20 +106,20 @@ std::uint32_t TexturedPixel(int k, int x, int y) {
 }
 
 // Frame k's picture in the encoder's format (through libswscale from 32-bit pixels for yuv).
-bool FillPicture(AVFrame* frame, const ClipSpec& spec, int k) {
-  std::vector<std::uint32_t> argb(static_cast<std::size_t>(spec.width) * static_cast<std::size_t>(spec.height));
-  for (int y = 0; y < spec.height; ++y) {
-    for (int x = 0; x < spec.width; ++x) {
-      argb[static_cast<std::size_t>(y * spec.width + x)] = 0xFF000000u | (spec.textured ? TexturedPixel(k, x, y) : ClipPixel(k, x, y));
+bool FillPicture(AVFrame* frame, const ClipPlan& plan, int k) {
+  std::vector<std::uint32_t> argb(static_cast<std::size_t>(plan.width) * static_cast<std::size_t>(plan.height));
+  for (int y = 0; y < plan.height; ++y) {
+    for (int x = 0; x < plan.width; ++x) {
+      argb[static_cast<std::size_t>(y * plan.width + x)] = 0xFF000000u | (plan.textured ? TexturedPixel(k, x, y) : ClipPixel(k, x, y));
     }
   }
   const std::uint8_t* source[4] = {reinterpret_cast<const std::uint8_t*>(argb.data()), nullptr, nullptr, nullptr};
-  const int pitches[4] = {spec.width * 4, 0, 0, 0};
-  SwsContext* scale = sws_getContext(spec.width, spec.height, AV_PIX_FMT_BGRA, spec.width, spec.height,
+  const int pitches[4] = {plan.width * 4, 0, 0, 0};
+  SwsContext* scale = sws_getContext(plan.width, plan.height, AV_PIX_FMT_BGRA, plan.width, plan.height,
                                      static_cast<AVPixelFormat>(frame->format),
                                      SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INP, nullptr, nullptr, nullptr);
   if (scale == nullptr) return false;
-  sws_scale(scale, source, pitches, 0, spec.height, frame->data, frame->linesize);
+  sws_scale(scale, source, pitches, 0, plan.height, frame->data, frame->linesize);
   sws_freeContext(scale);
   frame->pts = k;
   return true;
@@ -127,15 +127,15 @@ bool FillPicture(AVFrame* frame, const ClipSpec& spec, int k) {
 
 }  // namespace
 
-ClipSpec RgbClip() {
-  ClipSpec s;
+ClipPlan RgbClip() {
+  ClipPlan s;
   s.sound = true;
   return s;
 }
 
-ClipSpec YuvClip() {
-  ClipSpec s;
-  s.codec = ClipSpec::Codec::Mpeg4;
+ClipPlan YuvClip() {
+  ClipPlan s;
+  s.codec = ClipPlan::Codec::Mpeg4;
   return s;
 }
 
@@ -146,19 +146,19 @@ std::uint32_t ClipPixel(int frame, int x, int y) {
   return square ? 0xFFFFFF : ClipColour(frame);
 }
 
-bool WriteClip(const std::string& path, const ClipSpec& spec, std::string& error) {
+bool WriteClip(const std::string& path, const ClipPlan& plan, std::string& error) {
   Output out;
   int r = avformat_alloc_output_context2(&out.format, nullptr, nullptr, path.c_str());
   if (r < 0) return Fail(error, "no container for " + path, r);
-  CodecPtr pictures = PictureEncoder(spec, out.format, error);
+  CodecPtr pictures = PictureEncoder(plan, out.format, error);
   if (!pictures) return false;
   AVStream* pictureStream = avformat_new_stream(out.format, nullptr);
   avcodec_parameters_from_context(pictureStream->codecpar, pictures.get());
   pictureStream->time_base = pictures->time_base;
   CodecPtr sound;
   AVStream* soundStream = nullptr;
-  if (spec.sound) {
-    if (!(sound = SoundEncoder(spec, out.format, error))) return false;
+  if (plan.sound) {
+    if (!(sound = SoundEncoder(plan, out.format, error))) return false;
     soundStream = avformat_new_stream(out.format, nullptr);
     avcodec_parameters_from_context(soundStream->codecpar, sound.get());
     soundStream->time_base = sound->time_base;
@@ -168,29 +168,29 @@ bool WriteClip(const std::string& path, const ClipSpec& spec, std::string& error
 
   FramePtr frame(av_frame_alloc());
   frame->format = pictures->pix_fmt;
-  frame->width = spec.width;
-  frame->height = spec.height;
+  frame->width = plan.width;
+  frame->height = plan.height;
   if (av_frame_get_buffer(frame.get(), 0) < 0) return Fail(error, "no picture buffer");
-  for (int k = 0; k < spec.frames; ++k) {
-    if (av_frame_make_writable(frame.get()) < 0 || !FillPicture(frame.get(), spec, k)) return Fail(error, "picture");
+  for (int k = 0; k < plan.frames; ++k) {
+    if (av_frame_make_writable(frame.get()) < 0 || !FillPicture(frame.get(), plan, k)) return Fail(error, "picture");
     if (!Encode(out.format, pictures.get(), pictureStream, frame.get(), error)) return false;
   }
   if (!Encode(out.format, pictures.get(), pictureStream, nullptr, error)) return false;
 
   if (sound) {
-    const int total = spec.soundRate * spec.frames / spec.fps, block = 1024;
+    const int total = plan.soundRate * plan.frames / plan.fps, block = 1024;
     FramePtr samples(av_frame_alloc());
     for (int at = 0; at < total; at += block) {
       av_frame_unref(samples.get());
       samples->format = AV_SAMPLE_FMT_S16;
-      samples->sample_rate = spec.soundRate;
+      samples->sample_rate = plan.soundRate;
       av_channel_layout_default(&samples->ch_layout, 1);
       samples->nb_samples = std::min(block, total - at);
       if (av_frame_get_buffer(samples.get(), 0) < 0) return Fail(error, "no sound buffer");
       auto* s = reinterpret_cast<std::int16_t*>(samples->data[0]);
       for (int i = 0; i < samples->nb_samples; ++i) {
-        const double phase = 2 * std::numbers::pi * spec.toneHertz * (at + i) / spec.soundRate;
-        s[i] = static_cast<std::int16_t>(std::lround(32767.0 * spec.toneAmplitude * std::sin(phase)));
+        const double phase = 2 * std::numbers::pi * plan.toneHertz * (at + i) / plan.soundRate;
+        s[i] = static_cast<std::int16_t>(std::lround(32767.0 * plan.toneAmplitude * std::sin(phase)));
       }
       samples->pts = at;
       if (!Encode(out.format, sound.get(), soundStream, samples.get(), error)) return false;

@@ -11,7 +11,7 @@
 
 namespace zarvo::testing {
 
-struct ClipSpec {
+struct ClipPlan {
   enum class Codec { Ffv1Rgb, Mpeg4 };
   Codec codec = Codec::Ffv1Rgb;
   int width = 64, height = 48;
@@ -26,8 +26,8 @@ struct ClipSpec {
   bool textured = false;
 };
 
-ClipSpec RgbClip();  // clip_rgb.mkv
-ClipSpec YuvClip();  // clip_yuv.avi
+ClipPlan RgbClip();  // clip_rgb.mkv
+ClipPlan YuvClip();  // clip_yuv.avi
 
 // The square's size and row: frame k's square covers x 4k..4k+7 and y 4..11.
 inline constexpr int kSquareSize = 8, kSquareTop = 4;
@@ -38,6 +38,6 @@ std::uint32_t ClipColour(int frame);
 std::uint32_t ClipPixel(int frame, int x, int y);
 
 // Writes the clip (the container chosen by the name's ending); false with the reason.
-bool WriteClip(const std::string& path, const ClipSpec& spec, std::string& error);
+bool WriteClip(const std::string& path, const ClipPlan& plan, std::string& error);
 
 }  // namespace zarvo::testing

@@ -13,11 +13,11 @@ int main(int argc, char** argv) {
   const std::string folder = argv[1];
   struct Clip {
     const char* name;
-    zarvo::testing::ClipSpec spec;
+    zarvo::testing::ClipPlan plan;
   };
   for (const Clip& clip : {Clip{"clip_rgb.mkv", zarvo::testing::RgbClip()}, Clip{"clip_yuv.avi", zarvo::testing::YuvClip()}}) {
     std::string error;
-    if (!zarvo::testing::WriteClip(folder + "/" + clip.name, clip.spec, error)) {
+    if (!zarvo::testing::WriteClip(folder + "/" + clip.name, clip.plan, error)) {
       std::fprintf(stderr, "%s: %s\n", clip.name, error.c_str());
       return 1;
     }

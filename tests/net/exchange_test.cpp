@@ -16,16 +16,6 @@ namespace {
 
 using ExchangeTest = NetTest;
 
-std::string Hex(const std::vector<std::uint8_t>& bytes) {
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  for (std::uint8_t b : bytes) {
-    out += digits[b >> 4];
-    out += digits[b & 15];
-  }
-  return out;
-}
-
 std::vector<std::uint8_t> Words(std::initializer_list<std::uint32_t> words, std::size_t extraBytes = 0) {
   std::vector<std::uint8_t> out(words.size() * 4 + extraBytes, 0x5A);
   std::size_t at = 0;

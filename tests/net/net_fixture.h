@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "net/multiplayer_internal.h"
 #include "tests/net/peer_process.h"
@@ -15,6 +16,17 @@
 #include "zarvo.h"
 
 namespace zarvo::testing {
+
+// Bytes as lower-case hexadecimal, as the peer program's "raw" command takes them.
+inline std::string Hex(const std::vector<std::uint8_t>& bytes) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (std::uint8_t b : bytes) {
+    out += digits[b >> 4];
+    out += digits[b & 15];
+  }
+  return out;
+}
 
 class NetTest : public DisplayTest {
  protected:

@@ -15,16 +15,6 @@ namespace {
 
 using CodesTest = NetTest;
 
-std::string Hex(const std::vector<std::uint8_t>& bytes) {
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  for (std::uint8_t b : bytes) {
-    out += digits[b >> 4];
-    out += digits[b & 15];
-  }
-  return out;
-}
-
 TEST_F(CodesTest, CommandsReportTheirCodes) {
   OpenEngine();
   struct Case {
