@@ -11,6 +11,7 @@
 #include "display/display_internal.h"
 #include "platform/gfx/surface.h"
 #include "platform/os/clock.h"
+#include "tests/fuzz/engine_fuzz_support.h"
 #include "tests/fuzz/input_reader.h"
 #include "zarvo.h"
 
@@ -23,22 +24,7 @@ namespace {
 std::int32_t g_errorSlot = 0;
 
 bool BringUp() {
-  // A manual clock: presenting waits for no retrace, so a frame costs only its work.
-  static zarvo::platform::os::ManualClock clock;
-  zarvo::platform::os::SetClock(&clock);
-  setenv("ZARVO_VIDEO", "headless", 1);
-  // An adapter whose only mode is 16 x 12, so that a viewport anywhere clears little.
-  zarvo::platform::gfx::AdapterConfig adapter = zarvo::platform::gfx::HeadlessAdapterConfig();
-  adapter.desktop = {16, 12, 60, zarvo::platform::gfx::Format::X8R8G8B8};
-  adapter.modes = {adapter.desktop};
-  zarvo::display::UseAdapterConfig(adapter);
-  zarvo::InitCoreData();
-  zarvo::SetCoreErrorHandler(&g_errorSlot);
-  if (zarvo::OpenDisplay(1, 16, 12, 32, nullptr, "") != 0) std::abort();
-  if (zarvo::platform::gfx::Surface* screen = static_cast<zarvo::platform::gfx::Surface*>(zarvo::GetCoreData()->screenSurface);
-      screen == nullptr || screen->width() != 16) {
-    std::abort();
-  }
+  zarvo::fuzz::OpenTinyEngine(&g_errorSlot);
   return true;
 }
 

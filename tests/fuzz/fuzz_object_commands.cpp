@@ -16,6 +16,7 @@
 #include "image/image.h"
 #include "image/image_internal.h"
 #include "platform/gfx/device.h"
+#include "tests/fuzz/engine_fuzz_support.h"
 #include "platform/gfxutil/maths.h"
 #include "tests/fuzz/input_reader.h"
 
@@ -68,10 +69,7 @@ void SolidImage(int image, std::uint32_t colour) {
 }
 
 bool BringUp() {
-  setenv("ZARVO_VIDEO", "headless", 1);
-  zarvo::InitCoreData();
-  zarvo::SetCoreErrorHandler(&g_errorSlot);
-  if (zarvo::OpenDisplay(1, 160, 120, 32, nullptr, "") != 0) std::abort();
+  zarvo::fuzz::OpenHeadlessEngine(&g_errorSlot, 160, 120);
   return true;
 }
 

@@ -15,6 +15,7 @@
 #include "display/device_internal.h"
 #include "platform/gfx/device.h"
 #include "platform/gfxutil/maths.h"
+#include "tests/fuzz/engine_fuzz_support.h"
 
 // Fontconfig, set up when the display opens its text font, keeps parts of its configuration
 // where the leak check cannot see them; the engine's own allocations stay checked.
@@ -29,10 +30,7 @@ namespace gu = zarvo::platform::gfxutil;
 std::int32_t g_errorSlot = 0;
 
 bool BringUp() {
-  setenv("ZARVO_VIDEO", "headless", 1);
-  zarvo::InitCoreData();
-  zarvo::SetCoreErrorHandler(&g_errorSlot);
-  if (zarvo::OpenDisplay(1, 160, 120, 32, nullptr, "") != 0) std::abort();
+  zarvo::fuzz::OpenHeadlessEngine(&g_errorSlot, 160, 120);
   return true;
 }
 

@@ -12,6 +12,7 @@
 #include "display/display_internal.h"
 #include "image/image_internal.h"
 #include "platform/os/clock.h"
+#include "tests/fuzz/engine_fuzz_support.h"
 #include "tests/fuzz/input_reader.h"
 #include "zarvo.h"
 
@@ -23,17 +24,7 @@ namespace {
 std::int32_t g_errorSlot = 0;
 
 bool BringUp() {
-  static zarvo::platform::os::ManualClock clock;
-  zarvo::platform::os::SetClock(&clock);
-  setenv("ZARVO_VIDEO", "headless", 1);
-  // A 16 x 12 screen, so that a frame costs little beyond the commands' own work.
-  zarvo::platform::gfx::AdapterConfig adapter = zarvo::platform::gfx::HeadlessAdapterConfig();
-  adapter.desktop = {16, 12, 60, zarvo::platform::gfx::Format::X8R8G8B8};
-  adapter.modes = {adapter.desktop};
-  zarvo::display::UseAdapterConfig(adapter);
-  zarvo::InitCoreData();
-  zarvo::SetCoreErrorHandler(&g_errorSlot);
-  if (zarvo::OpenDisplay(1, 16, 12, 32, nullptr, "") != 0) std::abort();
+  zarvo::fuzz::OpenTinyEngine(&g_errorSlot);
   zarvo::PositionCamera(0, 5, -10);
   return true;
 }
